@@ -1,0 +1,55 @@
+#pragma once
+// Records that arrive as command arguments.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/json.hpp"
+
+namespace launch {
+// The optional "server" argument of launch_instance: a direct join.
+struct JoinServer {
+  std::string host;
+  uint16_t port = 0;
+};
+}  // namespace launch
+
+namespace commands {
+
+struct InstallModArgs {
+  std::string instance_id;
+  std::string url;
+  std::string filename;
+  std::optional<std::string> sha1;
+  std::optional<std::string> project_id;
+  std::optional<std::string> version_id;
+  std::optional<std::string> version_number;
+  std::optional<std::string> project_title;
+  std::optional<std::string> icon_url;
+};
+
+struct InstallModpackArgs {
+  std::string mrpack_url;
+  std::string project_id;
+  std::string version_id;
+  std::string version_number;
+  std::optional<std::string> name;
+  std::optional<std::string> icon_url;
+};
+
+}  // namespace commands
+
+namespace json {
+template <>
+struct Reader<launch::JoinServer> {
+  static Result<launch::JoinServer> read(const Value& v);
+};
+template <>
+struct Reader<commands::InstallModArgs> {
+  static Result<commands::InstallModArgs> read(const Value& v);
+};
+template <>
+struct Reader<commands::InstallModpackArgs> {
+  static Result<commands::InstallModpackArgs> read(const Value& v);
+};
+}  // namespace json

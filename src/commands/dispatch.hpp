@@ -1,0 +1,30 @@
+#pragma once
+// The one handler of the page's commands.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/app_handle.hpp"
+#include "state/app_state.hpp"
+
+namespace commands {
+
+// One incoming call: the command name, its JSON argument object as text, and the means to answer.
+// `reply(ok, json_text)` gets the answer's JSON, or on failure a JSON string with the error text.
+// It may be called from any thread, exactly once.
+struct Call {
+  std::string name;
+  std::string args_json;
+  std::function<void(bool ok, std::string json_text)> reply;
+};
+
+// True when the name is one of the 47 commands; the call is then answered (now or later by a
+// task). False means the caller rejects it with "Command {name} not found".
+bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandle> app);
+
+// The command names in table order.
+const std::vector<std::string_view>& command_names();
+
+}  // namespace commands

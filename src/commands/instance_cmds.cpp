@@ -1,0 +1,113 @@
+// The instance and settings commands.
+#include <filesystem>
+
+#include "commands/commands.hpp"
+#include "core/fs.hpp"
+#include "platform/process.hpp"
+#include "platform/runtime.hpp"
+
+namespace fs = std::filesystem;
+
+namespace commands {
+namespace {
+
+constexpr uint32_t kMinRamFloorMb = 256;
+
+Status create_dir(const fs::path& dir) {
+  return platform::blocking([&]() -> Status {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fsx::io_error(ec);
+    return {};
+  });
+}
+
+}  // namespace
+
+Answer create_instance(Ctx& c, std::string name, std::string version_id) {
+  uint32_t min, max;
+  {
+    auto settings = c.state.app_settings->lock();
+    min = settings->default_min_ram_mb;
+    max = settings->default_max_ram_mb;
+  }
+  auto store = c.state.instance_store->lock();
+  Instance created = store->create(std::move(name), std::move(version_id), min, max);
+  TRY_VOID(store->save(*c.state.paths));
+  TRY_VOID(create_dir(c.state.paths->instance_dir(created.id)));
+  return created.to_json();
+}
+
+Answer list_instances(Ctx& c) {
+  std::vector<Instance> copy = c.state.instance_store->lock()->instances;
+  json::Out out = json::Out::array();
+  for (const auto& i : copy) out.push_back(i.to_json());
+  return out;
+}
+
+namespace {
+
+template <class F>
+Answer change_instance(Ctx& c, const std::string& id, F&& change) {
+  auto store = c.state.instance_store->lock();
+  Instance* inst = store->get_mut(id);
+  if (!inst) return LauncherError::instance_not_found(id);
+  change(*inst);
+  TRY_VOID(store->save(*c.state.paths));
+  return json::Out(nullptr);
+}
+
+}  // namespace
+
+Answer rename_instance(Ctx& c, std::string id, std::string name) {
+  return change_instance(c, id, [&](Instance& i) { i.name = std::move(name); });
+}
+
+Answer set_instance_loader(Ctx& c, std::string id, Loader loader) {
+  return change_instance(c, id, [&](Instance& i) { i.loader = loader; });
+}
+
+Answer update_instance_ram(Ctx& c, std::string id, uint32_t min_ram_mb, uint32_t max_ram_mb) {
+  return change_instance(c, id, [&](Instance& i) {
+    i.min_ram_mb = std::max(min_ram_mb, kMinRamFloorMb);
+    i.max_ram_mb = std::max(max_ram_mb, i.min_ram_mb);
+  });
+}
+
+Answer delete_instance(Ctx& c, std::string id) {
+  auto store = c.state.instance_store->lock();
+  std::erase_if(store->instances, [&](const Instance& i) { return i.id == id; });
+  TRY_VOID(store->save(*c.state.paths));
+  if (fsx::is_plain_component(id)) {
+    fs::path dir = c.state.paths->instance_dir(id);
+    (void)platform::blocking([&]() -> Status {
+      std::error_code ec;
+      fs::remove_all(dir, ec);  // failures are ignored
+      return {};
+    });
+  }
+  return json::Out(nullptr);
+}
+
+Answer open_instance_folder(Ctx& c, std::string instance_id) {
+  if (!fsx::is_plain_component(instance_id)) return LauncherError::instance_not_found(instance_id);
+  fs::path dir = c.state.paths->instance_dir(instance_id);
+  TRY_VOID(create_dir(dir));
+  auto started = platform::spawn_detached({"xdg-open", dir.string()});
+  if (!started) return LauncherError::other("xdg-open: " + started.error().payload());
+  return json::Out(nullptr);
+}
+
+Answer get_settings(Ctx& c) {
+  AppSettings copy = *c.state.app_settings->lock();
+  return copy.to_json();
+}
+
+Answer save_settings(Ctx& c, AppSettings settings) {
+  auto guard = c.state.app_settings->lock();
+  *guard = std::move(settings);
+  TRY_VOID(guard->save(*c.state.paths));
+  return json::Out(nullptr);
+}
+
+}  // namespace commands

@@ -1,0 +1,131 @@
+#include "core/fs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/time.hpp"
+#include "core/uuid.hpp"
+
+namespace fsx {
+
+bool is_plain_component(std::string_view s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  for (char c : s)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+bool is_plain_relative_path(std::string_view s) {
+  if (s.empty() || s.front() == '/') return false;
+  size_t start = 0;
+  while (true) {
+    size_t slash = s.find('/', start);
+    std::string_view part = s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
+    if (!is_plain_component(part)) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+LauncherError io_error(int err) { return LauncherError::io_errno(err); }
+
+LauncherError io_error(const std::error_code& ec) {
+  if (ec.category() == std::system_category() || ec.category() == std::generic_category())
+    return LauncherError::io_errno(ec.value());
+  return LauncherError::io_other(ec.message());
+}
+
+namespace {
+
+Status write_all(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return io_error(errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + uuid::random_hex(6));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return io_error(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return io_error(err);
+  };
+  if (::fchmod(fd, mode) != 0) return fail(errno);  // the umask must not widen or narrow it
+  if (auto st = write_all(fd, data); !st) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return st;
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return io_error(err);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return io_error(err);
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_error(errno);
+  std::string out;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return io_error(err);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<std::optional<std::string>> read_store_file(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
+  return std::optional<std::string>(TRY(read_file(path)));
+}
+
+void keep_corrupt_copy(const fs::path& path) {
+  fs::path copy = path;
+  copy += ".corrupt-" + UtcTime::now().to_rfc3339();
+  std::error_code ec;
+  fs::copy_file(path, copy, fs::copy_options::skip_existing, ec);
+  // accounts.json holds tokens: its copy stays owner-only like the original.
+  if (!ec) fs::permissions(copy, fs::status(path, ec).permissions(), ec);
+}
+
+}  // namespace fsx

@@ -1,0 +1,41 @@
+#pragma once
+// File helpers shared by every module: path checks for outside input, atomic writes and the
+// store-file rules.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace fsx {
+
+namespace fs = std::filesystem;
+
+// One plain path component: not empty, not "." or "..", no "/", no "\", no NUL.
+bool is_plain_component(std::string_view s);
+// A plain relative path: not absolute, every component plain (no empty, "." or ".." parts).
+bool is_plain_relative_path(std::string_view s);
+
+// Writes the file through a temporary file in the same directory: created with `mode` before any
+// byte is written, fsynced, then renamed over the target. The target ends with exactly `mode`.
+Status write_atomic(const fs::path& path, std::string_view data, mode_t mode = 0644);
+
+// The whole file, or LauncherError::Io.
+Result<std::string> read_file(const fs::path& path);
+
+// The store-file rule: none when the file's status cannot be read (above all: it does not
+// exist); the content when it can be read; LauncherError::Io when it exists but cannot be read.
+Result<std::optional<std::string>> read_store_file(const fs::path& path);
+
+// A store file that exists but does not parse is copied aside as "<name>.corrupt-<UTC time>"
+// before the next save replaces it. Failures are ignored: the load goes on with the default.
+void keep_corrupt_copy(const fs::path& path);
+
+// errno as LauncherError::Io.
+LauncherError io_error(int err);
+LauncherError io_error(const std::error_code& ec);
+
+}  // namespace fsx

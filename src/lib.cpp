@@ -1,0 +1,39 @@
+#include "lib.hpp"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/logging.hpp"
+#include "state/app_state.hpp"
+
+#ifdef ZARVI_HAS_WEBVIEW
+#include "platform/webview/app.hpp"
+#endif
+
+namespace {
+
+[[noreturn]] void panic(const std::string& message) {
+  std::fprintf(stderr, "thread 'main' panicked: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (!logging::init()) panic("Unable to install global subscriber");
+  auto state = AppState::init();
+  if (!state) panic("failed to initialize launcher state: " + state.error().debug());
+#ifdef ZARVI_HAS_WEBVIEW
+  webview::run_app(*state, argc, argv);  // does not return
+#else
+  (void)argc;
+  (void)argv;
+  std::printf("launcher state ready: %s\n", state->paths->root().c_str());
+  std::fflush(stdout);
+  std::exit(0);
+#endif
+}

@@ -1,0 +1,71 @@
+#include "platform/runtime.hpp"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// Threads are started on demand and kept while there is work; an idle thread waits a while for
+// new work before it ends. There is no upper bound: a task that waits on a lock or the network
+// never keeps another task from starting.
+class ElasticPool {
+ public:
+  explicit ElasticPool(const char* name) : name_(name) {}
+
+  void submit(std::function<void()> job) {
+    std::unique_lock lk(mu_);
+    queue_.push_back(std::move(job));
+    if (idle_ > 0) {
+      cv_.notify_one();
+      return;
+    }
+    lk.unlock();
+    std::thread([this] { loop(); }).detach();
+  }
+
+ private:
+  void loop() {
+    pthread_setname_np(pthread_self(), name_);
+    std::unique_lock lk(mu_);
+    while (true) {
+      if (queue_.empty()) {
+        ++idle_;
+        bool got = cv_.wait_for(lk, std::chrono::seconds(10), [&] { return !queue_.empty(); });
+        --idle_;
+        if (!got) return;
+      }
+      auto job = std::move(queue_.front());
+      queue_.pop_front();
+      lk.unlock();
+      try {
+        job();
+      } catch (...) {
+        // A task's failure must not end the process; its caller sees no answer.
+      }
+      lk.lock();
+    }
+  }
+
+  const char* name_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+  int idle_ = 0;
+};
+
+Runtime::Runtime() : workers_(new ElasticPool("zl-worker")), blocking_(new ElasticPool("zl-blocking")) {}
+
+Runtime& Runtime::global() {
+  static Runtime* rt = new Runtime();  // lives until the process ends
+  return *rt;
+}
+
+void Runtime::spawn(std::function<void()> task) { workers_->submit(std::move(task)); }
+
+void Runtime::run_blocking(std::function<void()> job) { blocking_->submit(std::move(job)); }
+
+}  // namespace platform

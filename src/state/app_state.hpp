@@ -1,0 +1,39 @@
+#pragma once
+// The one long-lived record that every command and background task shares. Every member is a
+// shared handle, so a task may keep a copy beyond the command that started it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "auth/store.hpp"
+#include "instance/instance.hpp"
+#include "paths/paths.hpp"
+#include "platform/fair_mutex.hpp"
+#include "platform/http/client.hpp"
+#include "settings/settings.hpp"
+
+// A started game's child process; defined by the game launch.
+namespace launch {
+class GameProcess;
+}
+
+struct AppState {
+  template <class T>
+  using Shared = std::shared_ptr<platform::FairMutex<T>>;
+  using RunningGames = std::unordered_map<std::string, std::shared_ptr<launch::GameProcess>>;
+
+  std::shared_ptr<const Paths> paths;
+  std::shared_ptr<http::Client> client;
+  Shared<auth::AccountStore> account_store;
+  Shared<InstanceStore> instance_store;
+  Shared<AppSettings> app_settings;
+  Shared<RunningGames> running_games;
+  Shared<std::optional<std::string>> pending_device;
+  Shared<std::optional<std::string>> pending_verifier;
+
+  // Creates the data directory skeleton, reads the three stores and builds the HTTP client.
+  static Result<AppState> init();
+  // The same over a given data directory (tests).
+  static Result<AppState> init_at(Paths paths);
+};

@@ -1,0 +1,113 @@
+#include "support/support.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "core/uuid.hpp"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  path_ = fs::temp_directory_path() / ("zarvi-test-" + uuid::random_hex(8));
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (old) old_ = old;
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return cond();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+void RecordingApp::emit(std::string_view event, const json::Out& payload) {
+  std::lock_guard lk(mu_);
+  events_.push_back({std::string(event), json::dump_compact(payload)});
+}
+
+std::vector<Event> RecordingApp::events() const {
+  std::lock_guard lk(mu_);
+  return events_;
+}
+
+std::vector<Event> RecordingApp::events_named(std::string_view name) const {
+  std::lock_guard lk(mu_);
+  std::vector<Event> out;
+  for (const auto& e : events_)
+    if (e.name == name) out.push_back(e);
+  return out;
+}
+
+nlohmann::json Reply::value() const { return nlohmann::json::parse(json); }
+
+std::string Reply::error() const {
+  auto v = value();
+  return v.is_string() ? v.get<std::string>() : json;
+}
+
+Reply call(const AppState& state, const std::string& name, const std::string& args_json,
+           std::shared_ptr<AppHandle> app, std::chrono::milliseconds timeout) {
+  if (!app) app = std::make_shared<RecordingApp>();
+  auto promise = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+  auto fut = promise->get_future();
+  commands::Call c{name, args_json, [promise](bool ok, std::string text) {
+                     promise->set_value({ok, std::move(text)});
+                   }};
+  Reply r;
+  r.dispatched = commands::dispatch_command(std::move(c), state, app);
+  if (!r.dispatched) return r;
+  if (fut.wait_for(timeout) != std::future_status::ready) {
+    r.json = "\"timed out waiting for the answer\"";
+    return r;
+  }
+  auto [ok, text] = fut.get();
+  r.ok = ok;
+  r.json = text;
+  return r;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers shared by the tests: temporary data directories, waiting with a deadline, an event
+// recorder, and calling commands through the real dispatcher.
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/dispatch.hpp"
+#include "core/json.hpp"
+#include "state/app_handle.hpp"
+#include "state/app_state.hpp"
+
+namespace testing_support {
+
+// A fresh directory under the system's temporary directory, removed at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);  // value nullptr: unset
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  bool had_;
+  std::string old_;
+};
+
+// Polls `cond` until it holds or `timeout` passes; returns its last value.
+bool wait_until(const std::function<bool()>& cond,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+std::string read_text(const std::filesystem::path& p);
+void write_text(const std::filesystem::path& p, const std::string& text);
+
+struct Event {
+  std::string name;
+  std::string payload;  // compact JSON
+};
+
+// Records every event; thread-safe.
+class RecordingApp : public AppHandle {
+ public:
+  void emit(std::string_view event, const json::Out& payload) override;
+  std::vector<Event> events() const;
+  std::vector<Event> events_named(std::string_view name) const;
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<Event> events_;
+};
+
+struct Reply {
+  bool dispatched = false;  // false: "Command {name} not found"
+  bool ok = false;
+  std::string json;         // the answer, or a JSON string with the error text
+  // The answer parsed as JSON (or the rejection's JSON string).
+  nlohmann::json value() const;
+  // The rejection text (the JSON string's content).
+  std::string error() const;
+};
+
+// Calls a command through dispatch_command and waits for its answer.
+Reply call(const AppState& state, const std::string& name, const std::string& args_json = "{}",
+           std::shared_ptr<AppHandle> app = nullptr,
+           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+}  // namespace testing_support
