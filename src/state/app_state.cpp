@@ -2,7 +2,7 @@
 
 Result<AppState> AppState::init() { return init_at(Paths::from_env()); }
 
-Result<AppState> AppState::init_at(Paths p) {
+Result<AppState> AppState::init_at(Paths p, Endpoints endpoints) {
   auto paths = std::make_shared<const Paths>(std::move(p));
   TRY_VOID(paths->ensure_dirs());
   auto accounts = TRY(auth::AccountStore::load(*paths));
@@ -17,5 +17,6 @@ Result<AppState> AppState::init_at(Paths p) {
   s.running_games = std::make_shared<platform::FairMutex<RunningGames>>();
   s.pending_device = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
   s.pending_verifier = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
+  s.endpoints = std::make_shared<const Endpoints>(std::move(endpoints));
   return s;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "auth/store.hpp"
+#include "core/endpoints.hpp"
 #include "instance/instance.hpp"
 #include "paths/paths.hpp"
 #include "platform/fair_mutex.hpp"
@@ -31,9 +32,12 @@ struct AppState {
   Shared<RunningGames> running_games;
   Shared<std::optional<std::string>> pending_device;
   Shared<std::optional<std::string>> pending_verifier;
+  // The service addresses this state talks to (Endpoints::get() in the launcher; loopback fakes
+  // in tests).
+  std::shared_ptr<const Endpoints> endpoints;
 
   // Creates the data directory skeleton, reads the three stores and builds the HTTP client.
   static Result<AppState> init();
   // The same over a given data directory (tests).
-  static Result<AppState> init_at(Paths paths);
+  static Result<AppState> init_at(Paths paths, Endpoints endpoints = Endpoints::get());
 };
