@@ -19,7 +19,9 @@ class ElasticPool {
   void submit(std::function<void()> job) {
     std::unique_lock lk(mu_);
     queue_.push_back(std::move(job));
-    if (idle_ > 0) {
+    // Every queued job needs an idle thread of its own: a woken thread counts as idle until it
+    // runs, so comparing with the queue (not with zero) keeps two quick submits from sharing one.
+    if (queue_.size() <= idle_) {
       cv_.notify_one();
       return;
     }
@@ -54,18 +56,23 @@ class ElasticPool {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
-  int idle_ = 0;
+  size_t idle_ = 0;
 };
 
-Runtime::Runtime() : workers_(new ElasticPool("zl-worker")), blocking_(new ElasticPool("zl-blocking")) {}
+Runtime::Runtime()
+    : workers_(new ElasticPool("zl-worker")), blocking_(new ElasticPool("zl-blocking")) {}
 
 Runtime& Runtime::global() {
   static Runtime* rt = new Runtime();  // lives until the process ends
   return *rt;
 }
 
-void Runtime::spawn(std::function<void()> task) { workers_->submit(std::move(task)); }
+void Runtime::spawn(std::function<void()> task) {
+  workers_->submit(std::move(task));
+}
 
-void Runtime::run_blocking(std::function<void()> job) { blocking_->submit(std::move(job)); }
+void Runtime::run_blocking(std::function<void()> job) {
+  blocking_->submit(std::move(job));
+}
 
 }  // namespace platform

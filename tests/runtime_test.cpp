@@ -1,0 +1,127 @@
+// The run time and its lock: every command runs at once (no fixed pool), blocking jobs report
+// their failure as an I/O error, and the FIFO mutex serves waiters in the order they asked.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/fair_mutex.hpp"
+#include "platform/runtime.hpp"
+#include "support/support.hpp"
+
+using testing_support::wait_until;
+
+namespace {
+
+// A count-down latch that also reports whether everybody arrived before the deadline.
+class Barrier {
+ public:
+  explicit Barrier(int n) : left_(n) {}
+  bool arrive_and_wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lk(mu_);
+    if (--left_ == 0) cv_.notify_all();
+    return cv_.wait_for(lk, timeout, [&] { return left_ <= 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int left_;
+};
+
+// Starts `n` tasks that each wait until all `n` are running; a pool with fewer threads than
+// tasks would leave them stuck.
+int run_barrier_tasks(int n) {
+  auto barrier = std::make_shared<Barrier>(n);
+  auto passed = std::make_shared<std::atomic<int>>(0);
+  auto finished = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < n; ++i) {
+    platform::Runtime::global().spawn([barrier, passed, finished] {
+      if (barrier->arrive_and_wait(std::chrono::seconds(20))) ++*passed;
+      ++*finished;
+    });
+  }
+  EXPECT_TRUE(wait_until([&] { return finished->load() == n; }, std::chrono::seconds(30)));
+  return passed->load();
+}
+
+}  // namespace
+
+TEST(Runtime, ManyWaitingTasksAllRunAtOnce) {
+  EXPECT_EQ(run_barrier_tasks(64), 64);
+}
+
+TEST(Runtime, IdleWorkersDoNotCapHowManyTasksRun) {
+  // Each round starts more waiting tasks than the previous round left idle workers behind.
+  for (int n = 2; n <= 256; n *= 2) EXPECT_EQ(run_barrier_tasks(n), n) << n;
+}
+
+TEST(Runtime, BlockingJobReturnsItsValue) {
+  Result<int> r = platform::blocking([]() -> Result<int> { return 42; });
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, 42);
+}
+
+TEST(Runtime, BlockingJobThatFailsIsAnIoError) {
+  Status st = platform::blocking([]() -> Status { throw std::runtime_error("boom"); });
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().kind(), LauncherError::Kind::Io);
+  EXPECT_EQ(st.error().text(), "io: background task failed");
+}
+
+namespace {
+
+// Whether the thread is blocked in the kernel (state S): a thread inside FairMutex::lock() only
+// sleeps once it holds its ticket, as nothing else holds the inner mutex for long.
+bool is_sleeping(pid_t tid) {
+  std::string stat = testing_support::read_text("/proc/self/task/" + std::to_string(tid) + "/stat");
+  auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+}  // namespace
+
+TEST(FairMutex, WaitersAreServedInTheOrderTheyAsked) {
+  platform::FairMutex<std::vector<int>> m;
+  auto first = m.lock();  // held while the waiters line up
+  constexpr int kWaiters = 12;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kWaiters; ++i) {
+    std::atomic<pid_t> tid{0};
+    threads.emplace_back([&m, &tid, i] {
+      tid = gettid();
+      auto g = m.lock();
+      g->push_back(i);
+    });
+    // The next waiter starts only once this one is queued.
+    if (!wait_until([&] { return tid.load() != 0 && is_sleeping(tid.load()); })) {
+      ADD_FAILURE() << "waiter " << i << " never queued";
+      break;
+    }
+  }
+  first.unlock();
+  for (auto& t : threads) t.join();
+  auto g = m.lock();
+  std::vector<int> expected;
+  for (int i = 0; i < kWaiters; ++i) expected.push_back(i);
+  EXPECT_EQ(*g, expected);
+}
+
+TEST(FairMutex, GuardReleasesOnScopeEndAndEarlyUnlock) {
+  platform::FairMutex<int> m(1);
+  {
+    auto g = m.lock();
+    *g = 2;
+  }
+  auto g = m.lock();
+  EXPECT_EQ(*g, 2);
+  g.unlock();
+  g.unlock();  // a second unlock of an empty guard does nothing
+  EXPECT_EQ(*m.lock(), 2);
+}
