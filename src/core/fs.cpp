@@ -122,10 +122,15 @@ Result<std::optional<std::string>> read_store_file(const fs::path& path) {
 void keep_corrupt_copy(const fs::path& path) {
   fs::path copy = path;
   copy += ".corrupt-" + UtcTime::now().to_rfc3339();
-  std::error_code ec;
-  fs::copy_file(path, copy, fs::copy_options::skip_existing, ec);
-  // accounts.json holds tokens: its copy stays owner-only like the original.
-  if (!ec) fs::permissions(copy, fs::status(path, ec).permissions(), ec);
+  auto text = read_file(path);
+  if (!text) return;
+  // accounts.json holds tokens, so every copy is owner-only from its first byte, whatever the
+  // mode of the original.
+  int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, *text).ok();
+  ::close(fd);
+  if (!ok) ::unlink(copy.c_str());
 }
 
 }  // namespace fsx

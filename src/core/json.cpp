@@ -1,7 +1,5 @@
 #include "core/json.hpp"
 
-#include <cmath>
-#include <sstream>
 
 namespace json {
 namespace {
@@ -102,18 +100,8 @@ class Builder {
   std::vector<std::string> keys_;
 };
 
-std::string format_float(double f) {
-  if (std::isfinite(f) && f == std::floor(f) && std::fabs(f) < 1e16) {
-    std::ostringstream os;
-    os.precision(1);
-    os << std::fixed << f;
-    return os.str();
-  }
-  std::ostringstream os;
-  os.precision(17);
-  os << f;
-  return os.str();
-}
+// The shortest text that reads back as the same number, e.g. "1.5", "0.1", "1.0".
+std::string format_float(double f) { return nlohmann::json(f).dump(); }
 
 }  // namespace
 

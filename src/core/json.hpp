@@ -154,7 +154,7 @@ struct Reader<std::vector<T>> {
   }
 };
 
-// A JSON object read as a map from key to T (later duplicates are refused as for records).
+// A JSON object read as a map from key to T; of a key given twice, the last value counts.
 template <class T>
 struct Reader<std::map<std::string, T>> {
   static Result<std::map<std::string, T>> read(const Value& v) {
