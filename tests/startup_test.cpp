@@ -1,0 +1,109 @@
+// Start-up of the real executable when the launcher state cannot be built: it ends with status
+// 101 and says why on standard error, before any window exists.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+namespace {
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 when it did not exit normally in time
+  std::string err;
+};
+
+fs::path launcher() {
+  const char* dir = std::getenv("ZARVI_TEST_BIN_DIR");
+  return fs::path(dir ? dir : ".") / "zarvi-launcher";
+}
+
+// Runs the launcher with a data directory under `xdg` and no display, and collects stderr.
+Outcome run_launcher(const fs::path& xdg) {
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + xdg.string(), "HOME=" + xdg.string(),
+                                  "PATH=/usr/bin:/bin"};
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = launcher().string();
+  char* argv[] = {exe.data(), nullptr};
+
+  int pipe_fds[2];
+  EXPECT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(pipe_fds[1]);
+  Outcome out;
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << exe << ": " << rc;
+    ::close(pipe_fds[0]);
+    return out;
+  }
+  // Read stderr to its end (the child closes it when it exits), with a deadline.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buf[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.err.append(buf, static_cast<size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  bool done = testing_support::wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                          std::chrono::seconds(30));
+  if (!done) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the launcher did not end";
+    return out;
+  }
+  if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
+  return out;
+}
+
+TEST(StartUp, AStateThatCannotBeBuiltEndsWithStatus101) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& root)> prepare;
+  };
+  const Row rows[] = {
+      {"settings.json is a directory",
+       [](const fs::path& root) { fs::create_directories(root / "settings.json"); }},
+      {"accounts.json is a directory",
+       [](const fs::path& root) { fs::create_directories(root / "accounts.json"); }},
+      {"the data directory is a file",
+       [](const fs::path& root) { write_text(root, "not a directory"); }},
+      {"versions is a file", [](const fs::path& root) { write_text(root / "versions", "x"); }},
+  };
+  ASSERT_TRUE(fs::exists(launcher())) << launcher();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TempDir xdg;
+    r.prepare(xdg.path() / "ZarviLauncher");
+    Outcome o = run_launcher(xdg.path());
+    EXPECT_EQ(o.status, 101) << o.err;
+    EXPECT_NE(o.err.find("failed to initialize launcher state: Io("), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
