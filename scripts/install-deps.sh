@@ -12,24 +12,27 @@ PACKAGES=(
 )
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# Node 20 may come from elsewhere than Debian's nodejs package; keep it when it is there.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  missing=("${missing[@]/nodejs}")
-  missing=("${missing[@]/npm}")
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: run as root or install sudo" >&2; exit 1; }
+  SUDO="sudo"
 fi
+
+# Node 20 may come from elsewhere than Debian's nodejs package; keep it when it is there.
+have_node=false
+if command -v node >/dev/null && command -v npm >/dev/null; then have_node=true; fi
 filtered=()
-for p in "${missing[@]}"; do [ -n "$p" ] && filtered+=("$p"); done
+for p in "${PACKAGES[@]}"; do
+  if $have_node && { [ "$p" = nodejs ] || [ "$p" = npm ]; }; then continue; fi
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] ||
+    filtered+=("$p")
+done
 
 if [ "${#filtered[@]}" -gt 0 ]; then
   echo "Installing: ${filtered[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${filtered[@]}"
+  # sudo drops the caller's environment, so the front-end setting goes through env.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${filtered[@]}"
 fi
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,31 +1,40 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the C++ suites (also under AddressSanitizer + UBSan),
-# the window tests under Xvfb, and the page tests.
+# the window tests under Xvfb, and the page tests. Each step prints its runner's summary; a step
+# that runs no test at all fails.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
 "$ROOT/scripts/install-deps.sh"
 
 export NO_AT_BRIDGE=1
-status=0
+failed=()
 
 echo "== build (RelWithDebInfo)"
 cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build/test" -j "$JOBS"
 
 echo "== C++ tests"
-(cd "$ROOT/build/test" && ctest --output-on-failure -j "$JOBS" --timeout 300) || status=1
+(cd "$ROOT/build/test" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300) ||
+  failed+=("C++ tests")
 
-echo "== C++ tests under AddressSanitizer + UBSan (unit and loopback)"
+echo "== build with AddressSanitizer + UBSan"
 cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVI_SANITIZE=ON \
   -DZARVI_BUILD_UI=OFF >/dev/null
 cmake --build "$ROOT/build/asan" -j "$JOBS"
+
+echo "== C++ tests under AddressSanitizer + UBSan (unit and loopback)"
 (cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$JOBS" --timeout 300 -LE window) || status=1
+  ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300 -LE window) ||
+  failed+=("sanitizer tests")
 
 if [ -f "$ROOT/ui/package.json" ]; then
   echo "== page tests"
-  (cd "$ROOT/ui" && npm test --silent) || status=1
+  (cd "$ROOT/ui" && npm test --silent) || failed+=("page tests")
 fi
 
-exit $status
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "== all tests passed"
