@@ -217,6 +217,14 @@ TEST_F(InstanceCommands, DeleteWithAnUnsafeIdTouchesNoDirectory) {
     auto r = cmd("delete_instance", nlohmann::json({{"id", unsafe}}).dump());
     EXPECT_TRUE(r.ok) << r.json;
     EXPECT_EQ(r.json, "null");
+    // The other commands only look the id up in the store.
+    EXPECT_EQ(
+        cmd("rename_instance", nlohmann::json({{"id", unsafe}, {"name", "x"}}).dump()).error(),
+        "instance not found: " + unsafe);
+    EXPECT_EQ(
+        cmd("set_instance_loader", nlohmann::json({{"id", unsafe}, {"loader", "fabric"}}).dump())
+            .error(),
+        "instance not found: " + unsafe);
   }
   for (const fs::path& p :
        {root() / "instances" / "a" / "b" / "keep.txt", root() / "outside" / "keep.txt",
@@ -316,6 +324,12 @@ TEST_F(InstanceCommands, FailuresKeepTheChangeInMemory) {
   r = cmd("rename_instance", R"({"id":")" + id + R"(","name":"changed"})");
   EXPECT_EQ(r.error().rfind("io: ", 0), 0u) << r.error();
   EXPECT_EQ(listed()[0]["name"], "changed");
+  // A delete whose save fails leaves the game directory alone.
+  std::string other = "kept-dir";
+  write_text(root() / "instances" / other / "keep.txt", "k");
+  r = cmd("delete_instance", R"({"id":")" + other + "\"}");
+  EXPECT_EQ(r.error().rfind("io: ", 0), 0u) << r.error();
+  EXPECT_TRUE(fs::exists(root() / "instances" / other / "keep.txt"));
   // Once the file can be written again, the next save carries everything.
   fs::remove_all(root() / "instances.json");
   ASSERT_TRUE(
