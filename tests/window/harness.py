@@ -94,6 +94,7 @@ class Session:
         os.chmod(opener, 0o755)
 
         xvfb, display = start_xvfb()
+        self.display = display
         self.procs.append((xvfb, False))
         env = dict(os.environ)
         env.pop("WAYLAND_DISPLAY", None)
@@ -216,6 +217,13 @@ class Session:
 
     def type(self, css, text):
         self._request("POST", self._s(f"/element/{self.find(css)}/value"), {"text": text})
+
+    def alert_text(self):
+        """The text of the page's open alert or question, or None."""
+        try:
+            return self._request("GET", self._s("/alert/text"))
+        except WebDriverError:
+            return None
 
     def screenshot(self, name=None):
         """Saves a PNG of the page under the output directory; returns its path."""

@@ -113,8 +113,16 @@ class WindowTests(unittest.TestCase):
                          ["http://127.0.0.1:4/plain", "https://127.0.0.1:4/tab"])
         self.assertEqual(s.execute("return location.href"), harness.PAGE)
 
-    def test_alert_returns_at_once(self):
+    def test_alert_returns_at_once_and_confirm_waits_for_the_answer(self):
         self.assertEqual(self.s.execute("alert('Hallo'); return 42;"), 42)
+        for answer, expected in [("dismiss", False), ("accept", True)]:
+            with self.subTest(answer=answer):
+                self.s.execute("window.answer = 'pending';"
+                               "setTimeout(() => { window.answer = confirm('Wirklich?'); }, 0);")
+                text = harness.wait_for(lambda: self.s.alert_text(), "the question")
+                self.assertEqual(text, "Wirklich?")
+                self.s._request("POST", self.s._s(f"/alert/{answer}"), {})
+                self.assertEqual(self.s.execute("return window.answer"), expected)
 
     def test_window_size_and_picture(self):
         rect = self.s._request("GET", self.s._s("/window/rect"))

@@ -68,7 +68,8 @@ void on_confirm_response(GtkDialog* widget, gint response, gpointer data) {
 }
 
 // alert: a native message dialog; the page goes on at once. confirm: a modal question whose
-// answer the page waits for. Other dialogs keep WebKit's own handling.
+// answer the page waits for. Other dialogs, and questions in a view that a WebDriver session
+// drives, keep WebKit's own handling.
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
   auto kind = webkit_script_dialog_get_dialog_type(dialog);
   if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
@@ -84,6 +85,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     gtk_widget_show(box);
     return TRUE;  // not kept: the page's alert() returns now
   }
+  // A WebDriver session answers questions itself (accept/dismiss alert).
+  if (webkit_web_view_is_controlled_by_automation(view)) return FALSE;
   GtkWidget* box = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text ? text : "");
