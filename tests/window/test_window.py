@@ -91,6 +91,21 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(len(got["a"]), 1)
         self.assertEqual(got["b"][1]["payload"], "second")
 
+    def test_reloaded_page_starts_without_the_old_subscriptions(self):
+        listen = ("const done = arguments[0]; window.got = [];"
+                  "window.zarvi.listen('test:ping', (e) => window.got.push(e)).then(() => done(1));")
+        self.s.execute_async(listen)
+        self.s.execute_async(listen)  # the old page holds two subscriptions
+        self.s.navigate(harness.PAGE)
+        self.s.execute_async(listen)  # the new page one, with the number the old one had first
+        self.s.invoke("test:emit", {"event": "test:ping", "payload": 1})
+        got = harness.wait_for(lambda: self.s.execute("return window.got"), "the event")
+        self.s.invoke("test:emit", {"event": "test:ping", "payload": 2})
+        got = harness.wait_for(
+            lambda: (g := self.s.execute("return window.got")) and g[-1]["payload"] == 2 and g,
+            "the second event")
+        self.assertEqual([e["payload"] for e in got], [1, 2])
+
     def test_outside_links_never_navigate_the_window(self):
         s = self.s
         s.execute(

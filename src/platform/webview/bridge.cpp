@@ -74,19 +74,6 @@ std::string string_member(const json::Value& v, std::string_view key) {
   return m && m->is_string() ? m->s : std::string();
 }
 
-// Emits to the main view from any thread.
-class MainHandle : public AppHandle {
- public:
-  explicit MainHandle(Bridge* bridge) : bridge_(bridge) {}
-  void emit(std::string_view event, const json::Out& payload) override {
-    post_to_main([bridge = bridge_, event = std::string(event),
-                  text = json::dump_compact(payload)] { bridge->deliver(event, text); });
-  }
-
- private:
-  Bridge* bridge_;  // lives as long as the process
-};
-
 }  // namespace
 
 Bridge::Bridge(const AppState& state, BridgeOptions options)
@@ -94,6 +81,12 @@ Bridge::Bridge(const AppState& state, BridgeOptions options)
       options_(std::move(options)),
       token_(random_token()),
       handle_(std::make_shared<MainHandle>(this)) {}
+
+void MainHandle::emit(std::string_view event, const json::Out& payload) {
+  post_to_main([bridge = bridge_, event = std::string(event), text = json::dump_compact(payload)] {
+    bridge->deliver(event, text);
+  });
+}
 
 void Bridge::attach(WebKitUserContentManager* content_manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager,

@@ -22,6 +22,20 @@ struct BridgeOptions {
   std::string ready_file;
 };
 
+class Bridge;
+
+// What the window layer gives commands (AppHandle): events to the main view's page. Calls that
+// open windows of the application belong here too; each marshals its work to the main thread.
+class MainHandle : public AppHandle {
+ public:
+  explicit MainHandle(Bridge* bridge) : bridge_(bridge) {}
+  // Any thread: the event reaches the main view's page on the main thread.
+  void emit(std::string_view event, const json::Out& payload) override;
+
+ private:
+  Bridge* bridge_;  // lives as long as the process
+};
+
 class Bridge {
  public:
   Bridge(const AppState& state, BridgeOptions options);
