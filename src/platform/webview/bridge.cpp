@@ -93,7 +93,7 @@ void Bridge::attach(WebKitUserContentManager* content_manager) {
                                                                          kBridgeHandler, nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_message), this);
-  std::string source = bridge_script(token_);
+  std::string source = bridge_script(token_, state_.endpoints->to_json());
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -70,9 +70,14 @@ constexpr std::string_view kTemplate = R"JS((() => {
     }
   }
 
+  Object.defineProperty(window, "__ZARVI_ENDPOINTS__", {
+    value: Object.freeze(@ENDPOINTS@),
+    writable: false,
+    configurable: false,
+  });
   Object.defineProperty(window, "@DELIVER@", { value: deliver, writable: false, configurable: false });
   Object.defineProperty(window, "zarvi", {
-    value: Object.freeze({ invoke, listen }),
+    value: Object.freeze({ invoke, listen, open: (url) => invoke("plugin:opener|open_url", { url: String(url) }) }),
     writable: false,
     configurable: false,
     enumerable: true,
@@ -91,8 +96,9 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view token) {
+std::string bridge_script(std::string_view token, std::string_view endpoints_json) {
   std::string s(kTemplate);
+  replace_all(s, "@ENDPOINTS@", endpoints_json);
   replace_all(s, "@TOKEN@", token);
   replace_all(s, "@DELIVER@", kDeliverFunction);
   return s;

@@ -10,12 +10,17 @@
 //     The name "plugin:opener|open_url" with {url} opens an address with the desktop's default
 //     handler (only mailto:, tel:, http://, https://); it resolves null or rejects with
 //     "Not allowed to open url {url}".
+//   window.zarvi.open(url) -> Promise
+//     The same as invoke("plugin:opener|open_url", {url}).
 //   window.zarvi.listen(event, handler) -> Promise<unlisten>
 //     Subscribes `handler` to the back end's event `event`. Resolves, once the back end has
 //     registered the subscription, to an async function that removes it. The handler is called
 //     once per event with {event, payload, id}: the event name, the payload exactly as the back
 //     end sent it, and the subscription's number. Every subscription receives every event of its
 //     name emitted after it was registered.
+//
+// window.__ZARVI_ENDPOINTS__ holds the service addresses the page itself calls (the same record
+// and override as the back end's).
 //
 // The script also tells the back end when the document is ready (DOMContentLoaded); events are
 // held until then. window.alert shows a native message dialog and returns at once;
@@ -32,6 +37,7 @@ inline constexpr const char* kDeliverFunction = "__zarviDeliver";
 
 // The script's text. `token` is a secret of this process that the script sends with every
 // message; only the top frame, where the script runs, knows it.
-std::string bridge_script(std::string_view token);
+// `endpoints_json` is a JSON object of the service addresses.
+std::string bridge_script(std::string_view token, std::string_view endpoints_json);
 
 }  // namespace webview
