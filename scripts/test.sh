@@ -14,7 +14,7 @@ echo "== build (RelWithDebInfo)"
 cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build/test" -j "$JOBS"
 
-echo "== C++ tests"
+echo "== C++ tests and window tests (each window test starts its own Xvfb and WebKitWebDriver)"
 (cd "$ROOT/build/test" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300) ||
   failed+=("C++ tests")
 

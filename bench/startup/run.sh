@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Start-up benchmark: builds the launcher (Release) and the floor program, then measures both
+# side by side in one run and prints the launcher/floor ratios. Usage: bench/startup/run.sh [RUNS]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="$ROOT/build/bench"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target zarvi-launcher >/dev/null
+cc -O2 -o "$BUILD/startup-floor" "$ROOT/bench/startup/floor.c" \
+  $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
+export NO_AT_BRIDGE=1
+exec python3 "$ROOT/bench/startup/measure.py" "$BUILD/zarvi-launcher" "$BUILD/startup-floor" "${1:-7}"

@@ -1,0 +1,13 @@
+#pragma once
+// The window and its event loop: the last steps of the launcher's start-up.
+#include "state/app_state.hpp"
+
+namespace webview {
+
+// Builds the application context on a thread of its own (8 MiB stack), opens the window "main"
+// showing the embedded page, and runs the GTK main loop on this thread. The process ends when
+// the last window closes. With "--automation" among the arguments, a WebDriver session drives
+// the launcher instead: its window is opened by the session.
+[[noreturn]] void run_app(const AppState& state, int argc, char** argv);
+
+}  // namespace webview

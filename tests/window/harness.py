@@ -1,0 +1,247 @@
+"""Drives the real launcher in a real WebKitGTK window, headless.
+
+A Session starts its own X server (Xvfb, on a display it picks itself), WebKitWebDriver on a free
+loopback port, and the launcher executable with --automation against a fresh XDG_DATA_HOME. The
+launcher's "xdg-open" is replaced by a recorder, so addresses handed to the desktop are logged
+instead of opened. Python standard library only.
+"""
+
+import base64
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+DEADLINE = 30.0
+PAGE = "zarvi://localhost/index.html"
+
+
+def wait_for(cond, what, timeout=DEADLINE, step=0.05):
+    """Polls cond() until it returns a truthy value, which is returned; fails after timeout."""
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        last = cond()
+        if last:
+            return last
+        time.sleep(step)
+    raise AssertionError(f"timed out waiting for {what} (last: {last!r})")
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display number; returns (process, ':N')."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        number = f.readline().strip()
+    if not number:
+        proc.kill()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Session:
+    def __init__(self, launcher, output_dir, name, extra_env=None):
+        self.launcher = os.path.abspath(launcher)
+        self.output_dir = output_dir
+        self.name = name
+        self.extra_env = extra_env or {}
+        self.tmp = tempfile.mkdtemp(prefix="zarvi-window-")
+        self.data_home = os.path.join(self.tmp, "data")
+        self.open_log = os.path.join(self.tmp, "opened.txt")
+        self.procs = []
+        self.session_id = None
+
+    # --- life cycle -------------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        os.makedirs(self.data_home)
+        bin_dir = os.path.join(self.tmp, "bin")
+        os.makedirs(bin_dir)
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "$ZARVI_TEST_OPEN_LOG"\n')
+        os.chmod(opener, 0o755)
+
+        xvfb, display = start_xvfb()
+        self.display = display
+        self.procs.append((xvfb, False))
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update({
+            "DISPLAY": display,
+            "XDG_DATA_HOME": self.data_home,
+            "NO_AT_BRIDGE": "1",
+            "ZARVI_TEST_HOOKS": "1",
+            "ZARVI_TEST_OPEN_LOG": self.open_log,
+            "PATH": bin_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+        })
+        env.update(self.extra_env)
+        self.port = free_port()
+        self.log = open(os.path.join(self.tmp, "driver.log"), "wb")
+        driver = shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
+        driver_proc = subprocess.Popen([driver, f"--port={self.port}"], env=env,
+                                       stdout=self.log, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
+        self.procs.append((driver_proc, True))
+        self.base = f"http://127.0.0.1:{self.port}"
+        wait_for(self._driver_ready, "WebKitWebDriver")
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": self.launcher, "args": ["--automation"]}}}}
+        value = self._request("POST", "/session", caps)
+        self.session_id = value["sessionId"]
+        self.navigate(PAGE)
+
+    def _driver_ready(self):
+        try:
+            return self._request("GET", "/status").get("ready")
+        except (OSError, WebDriverError):
+            return False
+
+    def close(self):
+        if self.session_id:
+            try:
+                self._request("DELETE", f"/session/{self.session_id}")
+            except (OSError, WebDriverError):
+                pass
+            self.session_id = None
+        # The driver runs in its own process group with the launcher and its web processes.
+        for proc, group in reversed(self.procs):
+            if proc.poll() is None:
+                try:
+                    if group:
+                        os.killpg(proc.pid, signal.SIGTERM)
+                    else:
+                        proc.terminate()
+                except ProcessLookupError:
+                    pass
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+            if group:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        self.procs = []
+        if getattr(self, "log", None):
+            self.log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- WebDriver --------------------------------------------------------------------------
+
+    def _request(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                payload = json.loads(resp.read() or b"{}")
+        except urllib.error.HTTPError as err:
+            payload = json.loads(err.read() or b"{}")
+            raise WebDriverError(payload.get("value", payload)) from None
+        return payload.get("value")
+
+    def _s(self, path):
+        return f"/session/{self.session_id}{path}"
+
+    def navigate(self, url):
+        self._request("POST", self._s("/url"), {"url": url})
+        wait_for(lambda: self.execute("return document.readyState") == "complete"
+                 and self.execute("return !!window.zarvi"), "the page")
+
+    def url(self):
+        return self._request("GET", self._s("/url"))
+
+    def execute(self, script, *args):
+        return self._request("POST", self._s("/execute/sync"), {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        return self._request("POST", self._s("/execute/async"),
+                             {"script": script, "args": list(args)})
+
+    def invoke(self, name, args=None):
+        """Calls window.zarvi.invoke; returns ("ok", value) or ("error", rejection)."""
+        result = self.execute_async(
+            "const [name, args, done] = arguments;"
+            "window.zarvi.invoke(name, args).then("
+            "  (value) => done({ok: true, value}),"
+            "  (error) => done({ok: false, error, type: typeof error}));",
+            name, args)
+        if result["ok"]:
+            return "ok", result.get("value")
+        assert result["type"] == "string", f"rejection is a {result['type']}, not a string"
+        return "error", result["error"]
+
+    def text(self):
+        return self.execute("return document.body.innerText")
+
+    def find(self, css):
+        value = self._request("POST", self._s("/element"), {"using": "css selector", "value": css})
+        return next(iter(value.values()))
+
+    def click(self, css):
+        self._request("POST", self._s(f"/element/{self.find(css)}/click"), {})
+
+    def type(self, css, text):
+        self._request("POST", self._s(f"/element/{self.find(css)}/value"), {"text": text})
+
+    def alert_text(self):
+        """The text of the page's open alert or question, or None."""
+        try:
+            return self._request("GET", self._s("/alert/text"))
+        except WebDriverError:
+            return None
+
+    def screenshot(self, name=None):
+        """Saves a PNG of the page under the output directory; returns its path."""
+        png = base64.b64decode(self._request("GET", self._s("/screenshot")))
+        os.makedirs(self.output_dir, exist_ok=True)
+        path = os.path.join(self.output_dir, f"{name or self.name}.png")
+        with open(path, "wb") as f:
+            f.write(png)
+        return path
+
+    # --- what the launcher did --------------------------------------------------------------
+
+    def data_file(self, name):
+        return os.path.join(self.data_home, "ZarviLauncher", name)
+
+    def opened(self):
+        try:
+            with open(self.open_log) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
