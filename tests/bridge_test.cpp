@@ -265,8 +265,10 @@ TEST_F(Bridge, ExtraKeysAreIgnoredAndArgumentsThatAreNoObjectHaveNoKeys) {
   auto r = call(state(), "create_instance", R"({"name":"A","versionId":"1.21","foo":[1,{}]})");
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.value()["name"], "A");
-  for (const char* args : {"[]", "5", "null", ""}) {
-    SCOPED_TRACE(args);
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const std::string& args : {std::string("[]"), std::string("5"), std::string("null"),
+                                  std::string(""), std::string("{\"id\":"), deep}) {
+    SCOPED_TRACE(args.substr(0, 20));
     EXPECT_EQ(call(state(), "delete_instance", args).error(), missing("delete_instance", "id"));
   }
 }

@@ -279,6 +279,19 @@ TEST(JsonRead, SyntaxErrorsFailTheDocument) {
   }
 }
 
+TEST(JsonRead, NestingIsBounded) {
+  auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(json::parse(nested(128)).ok());
+  auto deep = json::parse(nested(129));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().text(), "json: recursion limit exceeded");
+  // Far deeper input is refused the same way instead of exhausting the stack.
+  EXPECT_FALSE(json::parse(nested(1'000'000)).ok());
+  std::string objects;
+  for (int i = 0; i < 200'000; ++i) objects += "{\"a\":";
+  EXPECT_FALSE(json::from_str<AppSettings>(objects + "1" + std::string(200'000, '}')).ok());
+}
+
 TEST(JsonWrite, PrettyIsTwoSpacesInDeclarationOrderWithoutFinalLineBreak) {
   AppSettings s;
   s.java_path = "/opt/jdk/bin/jävä";

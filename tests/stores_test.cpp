@@ -106,6 +106,9 @@ TEST_F(Stores, SettingsFileForms) {
       {R"({"default_max_ram_mb":8192})", kDefault, true},
       {R"({"default_min_ram_mb":1,"default_max_ram_mb":2,"gc":"ZGC"})", kDefault, true},
       {"{ not json", kDefault, true},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+       kDefault, true},
       {"", kDefault, true},
   };
   for (const auto& r : rows) {

@@ -1,6 +1,5 @@
 #include "core/json.hpp"
 
-
 namespace json {
 namespace {
 
@@ -47,6 +46,7 @@ class Builder {
   }
   bool binary(nj::binary_t&) { return false; }
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     Value v;
     v.type = Type::Object;
     stack_.push_back(std::move(v));
@@ -58,6 +58,7 @@ class Builder {
   }
   bool end_object() { return close(); }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     Value v;
     v.type = Type::Array;
     stack_.push_back(std::move(v));
@@ -76,6 +77,15 @@ class Builder {
   std::string error_;
 
  private:
+  // Values are built, read and freed recursively, so nesting is bounded; no document of the
+  // launcher comes close.
+  static constexpr size_t kMaxDepth = 128;
+  bool too_deep() {
+    if (stack_.size() < kMaxDepth) return false;
+    error_ = "recursion limit exceeded";
+    return true;
+  }
+
   bool put(Value v) {
     if (stack_.empty()) {
       root = std::move(v);
@@ -101,7 +111,9 @@ class Builder {
 };
 
 // The shortest text that reads back as the same number, e.g. "1.5", "0.1", "1.0".
-std::string format_float(double f) { return nlohmann::json(f).dump(); }
+std::string format_float(double f) {
+  return nlohmann::json(f).dump();
+}
 
 }  // namespace
 
@@ -128,21 +140,30 @@ Result<Value> parse(std::string_view text) {
 
 std::string describe(const Value& v) {
   switch (v.type) {
-    case Type::Null: return "null";
-    case Type::Bool: return std::string("boolean `") + (v.b ? "true" : "false") + "`";
-    case Type::Int: return "integer `" + std::to_string(v.i) + "`";
-    case Type::UInt: return "integer `" + std::to_string(v.u) + "`";
-    case Type::Float: return "floating point `" + format_float(v.f) + "`";
-    case Type::String: return "string " + nlohmann::json(v.s).dump(-1, ' ', false,
-                                                               nlohmann::json::error_handler_t::replace);
-    case Type::Array: return "sequence";
-    case Type::Object: return "map";
+    case Type::Null:
+      return "null";
+    case Type::Bool:
+      return std::string("boolean `") + (v.b ? "true" : "false") + "`";
+    case Type::Int:
+      return "integer `" + std::to_string(v.i) + "`";
+    case Type::UInt:
+      return "integer `" + std::to_string(v.u) + "`";
+    case Type::Float:
+      return "floating point `" + format_float(v.f) + "`";
+    case Type::String:
+      return "string " +
+             nlohmann::json(v.s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case Type::Array:
+      return "sequence";
+    case Type::Object:
+      return "map";
   }
   return "value";
 }
 
 LauncherError invalid_type(const Value& v, std::string_view expected) {
-  return LauncherError::json("invalid type: " + describe(v) + ", expected " + std::string(expected));
+  return LauncherError::json("invalid type: " + describe(v) + ", expected " +
+                             std::string(expected));
 }
 
 LauncherError invalid_value(const Value& v, std::string_view expected) {
@@ -150,7 +171,9 @@ LauncherError invalid_value(const Value& v, std::string_view expected) {
                              std::string(expected));
 }
 
-LauncherError custom(std::string message) { return LauncherError::json(std::move(message)); }
+LauncherError custom(std::string message) {
+  return LauncherError::json(std::move(message));
+}
 
 std::string dump(const Out& v, bool pretty) {
   return v.dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -158,12 +181,18 @@ std::string dump(const Out& v, bool pretty) {
 
 Out to_out(const Value& v) {
   switch (v.type) {
-    case Type::Null: return nullptr;
-    case Type::Bool: return v.b;
-    case Type::Int: return v.i;
-    case Type::UInt: return v.u;
-    case Type::Float: return v.f;
-    case Type::String: return v.s;
+    case Type::Null:
+      return nullptr;
+    case Type::Bool:
+      return v.b;
+    case Type::Int:
+      return v.i;
+    case Type::UInt:
+      return v.u;
+    case Type::Float:
+      return v.f;
+    case Type::String:
+      return v.s;
     case Type::Array: {
       Out a = Out::array();
       for (const auto& e : v.arr) a.push_back(to_out(e));
@@ -190,10 +219,14 @@ Result<std::string> Reader<std::string>::read(const Value& v) {
 
 Result<double> Reader<double>::read(const Value& v) {
   switch (v.type) {
-    case Type::Float: return v.f;
-    case Type::UInt: return static_cast<double>(v.u);
-    case Type::Int: return static_cast<double>(v.i);
-    default: return invalid_type(v, "f64");
+    case Type::Float:
+      return v.f;
+    case Type::UInt:
+      return static_cast<double>(v.u);
+    case Type::Int:
+      return static_cast<double>(v.i);
+    default:
+      return invalid_type(v, "f64");
   }
 }
 
@@ -202,8 +235,10 @@ Result<uint64_t> read_unsigned(const Value& v, uint64_t max, std::string_view na
     case Type::UInt:
       if (v.u > max) return invalid_value(v, name);
       return v.u;
-    case Type::Int: return invalid_value(v, name);
-    default: return invalid_type(v, name);
+    case Type::Int:
+      return invalid_value(v, name);
+    default:
+      return invalid_type(v, name);
   }
 }
 
@@ -215,7 +250,8 @@ Result<int64_t> read_signed(const Value& v, int64_t min, int64_t max, std::strin
     case Type::Int:
       if (v.i < min || v.i > max) return invalid_value(v, name);
       return v.i;
-    default: return invalid_type(v, name);
+    default:
+      return invalid_type(v, name);
   }
 }
 
