@@ -1,5 +1,8 @@
 #include "core/json.hpp"
 
+#include <cmath>
+#include <sstream>
+
 namespace json {
 namespace {
 
@@ -65,6 +68,14 @@ class Builder {
     return true;
   }
   bool end_array() { return close(); }
+  // Values are built, read and freed recursively, so nesting is bounded; no document of the
+  // launcher comes close.
+  bool too_deep() {
+    constexpr size_t kMaxDepth = 128;
+    if (stack_.size() < kMaxDepth) return false;
+    error_ = "recursion limit exceeded";
+    return true;
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     std::string what = ex.what();
     // Drop nlohmann's "[json.exception.parse_error.101] " tag.
@@ -77,15 +88,6 @@ class Builder {
   std::string error_;
 
  private:
-  // Values are built, read and freed recursively, so nesting is bounded; no document of the
-  // launcher comes close.
-  static constexpr size_t kMaxDepth = 128;
-  bool too_deep() {
-    if (stack_.size() < kMaxDepth) return false;
-    error_ = "recursion limit exceeded";
-    return true;
-  }
-
   bool put(Value v) {
     if (stack_.empty()) {
       root = std::move(v);
@@ -111,9 +113,7 @@ class Builder {
 };
 
 // The shortest text that reads back as the same number, e.g. "1.5", "0.1", "1.0".
-std::string format_float(double f) {
-  return nlohmann::json(f).dump();
-}
+std::string format_float(double f) { return nlohmann::json(f).dump(); }
 
 }  // namespace
 
@@ -140,30 +140,21 @@ Result<Value> parse(std::string_view text) {
 
 std::string describe(const Value& v) {
   switch (v.type) {
-    case Type::Null:
-      return "null";
-    case Type::Bool:
-      return std::string("boolean `") + (v.b ? "true" : "false") + "`";
-    case Type::Int:
-      return "integer `" + std::to_string(v.i) + "`";
-    case Type::UInt:
-      return "integer `" + std::to_string(v.u) + "`";
-    case Type::Float:
-      return "floating point `" + format_float(v.f) + "`";
-    case Type::String:
-      return "string " +
-             nlohmann::json(v.s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    case Type::Array:
-      return "sequence";
-    case Type::Object:
-      return "map";
+    case Type::Null: return "null";
+    case Type::Bool: return std::string("boolean `") + (v.b ? "true" : "false") + "`";
+    case Type::Int: return "integer `" + std::to_string(v.i) + "`";
+    case Type::UInt: return "integer `" + std::to_string(v.u) + "`";
+    case Type::Float: return "floating point `" + format_float(v.f) + "`";
+    case Type::String: return "string " + nlohmann::json(v.s).dump(-1, ' ', false,
+                                                               nlohmann::json::error_handler_t::replace);
+    case Type::Array: return "sequence";
+    case Type::Object: return "map";
   }
   return "value";
 }
 
 LauncherError invalid_type(const Value& v, std::string_view expected) {
-  return LauncherError::json("invalid type: " + describe(v) + ", expected " +
-                             std::string(expected));
+  return LauncherError::json("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }
 
 LauncherError invalid_value(const Value& v, std::string_view expected) {
@@ -171,9 +162,7 @@ LauncherError invalid_value(const Value& v, std::string_view expected) {
                              std::string(expected));
 }
 
-LauncherError custom(std::string message) {
-  return LauncherError::json(std::move(message));
-}
+LauncherError custom(std::string message) { return LauncherError::json(std::move(message)); }
 
 std::string dump(const Out& v, bool pretty) {
   return v.dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -181,18 +170,12 @@ std::string dump(const Out& v, bool pretty) {
 
 Out to_out(const Value& v) {
   switch (v.type) {
-    case Type::Null:
-      return nullptr;
-    case Type::Bool:
-      return v.b;
-    case Type::Int:
-      return v.i;
-    case Type::UInt:
-      return v.u;
-    case Type::Float:
-      return v.f;
-    case Type::String:
-      return v.s;
+    case Type::Null: return nullptr;
+    case Type::Bool: return v.b;
+    case Type::Int: return v.i;
+    case Type::UInt: return v.u;
+    case Type::Float: return v.f;
+    case Type::String: return v.s;
     case Type::Array: {
       Out a = Out::array();
       for (const auto& e : v.arr) a.push_back(to_out(e));
@@ -219,14 +202,10 @@ Result<std::string> Reader<std::string>::read(const Value& v) {
 
 Result<double> Reader<double>::read(const Value& v) {
   switch (v.type) {
-    case Type::Float:
-      return v.f;
-    case Type::UInt:
-      return static_cast<double>(v.u);
-    case Type::Int:
-      return static_cast<double>(v.i);
-    default:
-      return invalid_type(v, "f64");
+    case Type::Float: return v.f;
+    case Type::UInt: return static_cast<double>(v.u);
+    case Type::Int: return static_cast<double>(v.i);
+    default: return invalid_type(v, "f64");
   }
 }
 
@@ -235,10 +214,8 @@ Result<uint64_t> read_unsigned(const Value& v, uint64_t max, std::string_view na
     case Type::UInt:
       if (v.u > max) return invalid_value(v, name);
       return v.u;
-    case Type::Int:
-      return invalid_value(v, name);
-    default:
-      return invalid_type(v, name);
+    case Type::Int: return invalid_value(v, name);
+    default: return invalid_type(v, name);
   }
 }
 
@@ -250,8 +227,7 @@ Result<int64_t> read_signed(const Value& v, int64_t min, int64_t max, std::strin
     case Type::Int:
       if (v.i < min || v.i > max) return invalid_value(v, name);
       return v.i;
-    default:
-      return invalid_type(v, name);
+    default: return invalid_type(v, name);
   }
 }
 
