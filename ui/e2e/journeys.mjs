@@ -212,6 +212,8 @@ async function play(env) {
   await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
   await page.locator(".instance-row .dot.running").waitFor();
   await emit("game:log", { instance_id: inst.id, stream: "stderr", line: "<b>not markup</b>" });
+  await page.locator(".log-line.stderr", { hasText: "<b>not markup</b>" }).waitFor();
+  assertEq(await page.locator(".log-pane b").count(), 0, "log lines shown as text");
   await s.fake(([id]) => {
     for (let i = 0; i < 520; i++) window.__fake.emit("game:log", { instance_id: id, stream: "stdout", line: `[Render thread/INFO]: line ${i}` });
   }, [inst.id]);
@@ -274,6 +276,36 @@ async function deleteAfterConfirm(env) {
   await until(async () => (await page.locator(".instance-row").count()) === 1, "removed from list");
   assertEq((await s.calls("delete_instance"))[0].args, { id: b.id }, "delete arguments");
   await until(async () => (await text(page, ".instance-detail h2")) === "Keep Me", "first selected");
+  await done(s);
+}
+
+async function ramAndLoader(env) {
+  const inst = instance("Tweaks", { min_ram_mb: 2048, max_ram_mb: 4096 });
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  const hint = () => text(page, ".instance-detail .hint");
+  await until(async () => (await hint()) === "fabric · Minecraft 1.20.1 · 4 GB RAM", "detail");
+  const nums = () => page.locator(".ram-editor .ram-value-num").allInnerTexts();
+
+  // Keyboard moves change only the shown value.
+  await page.getByRole("slider", { name: "Min" }).focus();
+  await page.keyboard.press("ArrowRight");
+  assertEq(await nums(), ["4", "2.5"], "shown after keyboard move");
+  assertEq((await s.calls("update_instance_ram")).length, 0, "nothing committed by keys");
+
+  // Releasing the maximum far left raises it to the minimum and commits both values.
+  const max = page.getByRole("slider", { name: "Max" });
+  const box = await max.boundingBox();
+  await page.mouse.click(box.x + 2, box.y + box.height / 2);
+  await until(async () => (await s.calls("update_instance_ram")).length === 1, "commit");
+  assertEq((await s.calls("update_instance_ram"))[0].args, { id: inst.id, minRamMb: 2560, maxRamMb: 2560 }, "committed values");
+  await until(async () => (await hint()) === "fabric · Minecraft 1.20.1 · 2.5 GB RAM", "reloaded after the change");
+
+  await page.locator(".instance-detail .loader-tab", { hasText: "NeoForge" }).click();
+  await until(async () => (await hint()).startsWith("neoforge · "), "loader changed");
+  assertEq((await s.calls("set_instance_loader"))[0].args, { id: inst.id, loader: "neoforge" }, "loader arguments");
+  assertEq(await text(page, ".instance-detail .loader-tab.active .loader-tab-label"), "NeoForge", "active loader");
   await done(s);
 }
 
@@ -361,6 +393,7 @@ export const journeys = [
   ["Play: progress, log lines, exit and a failed launch", play],
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
+  ["RAM editor commits on release; loader picker", ramAndLoader],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
   ["screenshots of every page at both window sizes", screenshots],
 ];

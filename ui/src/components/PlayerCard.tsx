@@ -7,7 +7,6 @@ const RANKS_EVERY_MS = 300_000;
 
 function BodyRender({ account }: { account: Account }) {
   const [fallback, setFallback] = useState(false);
-  useEffect(() => setFallback(false), [account.uuid, account.username]);
   const src = safeImageSrc(bodyUrl(fallback ? account.uuid : account.username, 300));
   if (!src) return null;
   return (
