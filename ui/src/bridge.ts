@@ -28,7 +28,11 @@ function bridge(): ZarviBridge {
 
 /** Calls a back-end command; resolves with its decoded result, rejects with the error text. */
 export function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return bridge().invoke(name, args) as Promise<T>;
+  try {
+    return bridge().invoke(name, args) as Promise<T>;
+  } catch (err) {
+    return Promise.reject(String(err));
+  }
 }
 
 /**
@@ -38,11 +42,15 @@ export function invoke<T>(name: string, args: Record<string, unknown> = {}): Pro
  */
 export function subscribe<T>(event: string, handler: (payload: T) => void): () => void {
   let gone = false;
-  const pending = bridge()
-    .listen(event, (e) => {
+  let registration: Promise<Unlisten>;
+  try {
+    registration = bridge().listen(event, (e) => {
       if (!gone) handler(e.payload as T);
-    })
-    .catch(() => null);
+    });
+  } catch (err) {
+    registration = Promise.reject(err);
+  }
+  const pending = registration.catch(() => null);
   return () => {
     gone = true;
     void pending.then((unlisten) => (unlisten ? unlisten().catch(() => {}) : undefined));
@@ -51,7 +59,7 @@ export function subscribe<T>(event: string, handler: (payload: T) => void): () =
 
 /** Opens an address in the system's default handler; failures are ignored by the callers. */
 export function openExternal(url: string): Promise<void> {
-  return bridge().open(url);
+  return Promise.resolve().then(() => bridge().open(url));
 }
 
 /** A rejection as the pages show it: plain strings as they are, errors as "Error: message". */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { readEndpoints, safeImageSrc } from "./config";
 import { rankForUuid, rankStyle } from "./ranks";
-import { colorForId, gbShort, gbText, gradientForId, recentInstances, relativeTime } from "./util";
+import { colorForId, gbShort, gbText, gradientForId, parseTime, recentInstances, relativeTime } from "./util";
 import { scaleMaxText, scaleMinText, withJavaPath, withMaxRam } from "./pages/SettingsPage";
 import { filterInstances } from "./pages/LibraryPage";
 import { filterVersions } from "./pages/InstanceDialogs";
@@ -83,6 +83,15 @@ describe("relative time", () => {
     [24 * 60, "vor 1 Tagen"],
     [48 * 60, "vor 2 Tagen"],
   ])("%f minutes ago", (m, text) => expect(relativeTime(ago(m), now)).toBe(text));
+
+  it("cuts fractions to milliseconds", () => {
+    expect(parseTime("2026-01-10T12:00:00.999999999Z")).toBe(now + 999);
+  });
+
+  it("reads the back end's nine fraction digits and offsets", () => {
+    expect(relativeTime("2026-01-10T11:30:00.123456789Z", now)).toBe("vor 29 min");
+    expect(relativeTime("2026-01-10T13:00:00+02:00", now)).toBe("vor 1 h");
+  });
 });
 
 function inst(id: string, over: Partial<Instance> = {}): Instance {

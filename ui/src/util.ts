@@ -36,8 +36,13 @@ export function gbShort(mb: number): string {
   return String(mb / 1024);
 }
 
+/** Milliseconds of an RFC 3339 time; fractions beyond milliseconds are cut, as not every engine reads them. */
+export function parseTime(time: string): number {
+  return Date.parse(time.replace(/(\.\d{3})\d+/, "$1"));
+}
+
 export function relativeTime(time: string, now: number = Date.now()): string {
-  const m = Math.floor((now - new Date(time).getTime()) / 60000);
+  const m = Math.floor((now - parseTime(time)) / 60000);
   if (!(m >= 1)) return "gerade eben";
   if (m < 60) return `vor ${m} min`;
   const h = Math.floor(m / 60);

@@ -29,8 +29,8 @@ export function ServerBox() {
   const timers = useRef<number[]>([]);
   useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
   const copy = () => {
-    navigator.clipboard
-      .writeText(endpoints.community_host)
+    Promise.resolve()
+      .then(() => navigator.clipboard.writeText(endpoints.community_host))
       .then(() => {
         setCopied(true);
         timers.current.push(window.setTimeout(() => setCopied(false), 1200));
