@@ -61,8 +61,9 @@ export class Env {
   }
 
   /** Opens the page in a fresh context with the given fake back-end seed. */
-  async open(seed = {}, viewport = { width: 1200, height: 760 }) {
+  async open(seed = {}, viewport = { width: 1200, height: 760 }, { clock = false } = {}) {
     const context = await this.browser.newContext({ viewport });
+    if (clock) await context.clock.install();
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: this.pageUrl });
     // Nothing may leave loopback.
     await context.route("**/*", (route) => {
@@ -83,6 +84,7 @@ export class Env {
     return {
       page,
       errors,
+      context,
       close: () => context.close(),
       calls: (name) => page.evaluate((n) => window.__fake.callsOf(n), name),
       fake: (fn, arg) => page.evaluate(fn, arg),

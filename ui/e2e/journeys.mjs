@@ -144,6 +144,32 @@ async function signIn(env) {
   await done(s);
 }
 
+async function ranksTimer(env) {
+  env.outside.state.ranks = { ranks: {}, players: [] };
+  const s = await env.open(signedIn(), undefined, { clock: true });
+  const { page } = s;
+  await page.locator(".player-card").waitFor();
+  const loads = () => env.outside.state.requests.filter((r) => r.path === "/pack/ranks.json").length;
+  await until(() => loads() === 1, "first ranks load");
+  assertEq(await page.locator(".player-rank").count(), 0, "no rank yet");
+  assertEq(await page.locator(".player-card").evaluate((el) => el.style.getPropertyValue("--rank-color")), "#8a90a4", "grey without rank");
+
+  env.outside.state.ranks = { ranks: { [STEVE.uuid]: "suporter" } };
+  await s.context.clock.fastForward(299_000);
+  assertEq(loads(), 1, "no reload before 300 s");
+  await s.context.clock.fastForward(1_000);
+  await until(async () => (await page.locator(".player-rank").count()) === 1, "rank after the reload");
+  assertEq(await text(page, ".player-rank"), "SUPPORTER", "supporter label");
+
+  // A document without ranks keeps the map it has.
+  env.outside.state.ranks = { players: [] };
+  await s.context.clock.fastForward(300_000);
+  await until(() => loads() === 3, "third load");
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  assertEq(await text(page, ".player-rank"), "SUPPORTER", "rank kept");
+  await done(s);
+}
+
 async function newInstance(env) {
   const s = await env.open({ ...signedIn(), versions: versionList() });
   const { page } = s;
@@ -254,6 +280,14 @@ async function playSignedOut(env) {
   assertEq(await text(page, ".nav-btn.active .nav-label"), "Accounts", "accounts shown");
   assertEq((await s.calls("launch_instance")).length, 0, "no launch");
   await done(s);
+
+  // An active uuid that names no listed account counts as signed out.
+  const t = await env.open({ accounts: [STEVE], active_uuid: ALEX.uuid });
+  await t.nav("Accounts");
+  await t.page.locator(".account-card", { hasText: STEVE.username }).getByRole("button", { name: "Aktivieren" }).waitFor();
+  assertEq(await text(t.page, ".account-tag"), "Nicht eingeloggt", "signed out tag");
+  assertEq(await t.page.locator(".player-card").count(), 0, "no player card");
+  await done(t);
 }
 
 async function deleteAfterConfirm(env) {
@@ -389,6 +423,7 @@ export const journeys = [
   ["first start shows Home and Nicht eingeloggt", firstStart],
   ["Home shows recently played instances and modpack news", homeRecentAndNews],
   ["sign-in updates the account tag and the player card's rank", signIn],
+  ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
   ["new instance with snapshots and a filter", newInstance],
   ["Play: progress, log lines, exit and a failed launch", play],
   ["Play while signed out goes to Accounts", playSignedOut],
