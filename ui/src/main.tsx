@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import "./styles/theme.css";
+import "./styles/components.css";
 import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
