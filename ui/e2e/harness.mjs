@@ -1,7 +1,7 @@
 // A small runner for the page journeys: a shared headless chromium, one fresh browser context
 // per journey with the fake bridge injected before the page's script, and condition waits.
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { accessSync, constants, mkdirSync } from "node:fs";
+import { delimiter, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -9,10 +9,26 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const OUTPUT = join(here, "..", "test-output");
 const FAKE_BRIDGE = join(here, "fake-bridge.js");
 
+/** The chromium to drive: CHROMIUM_PATH when set, else the first chromium on PATH. */
+function findChromium() {
+  if (process.env.CHROMIUM_PATH) return process.env.CHROMIUM_PATH;
+  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {
+        // not here
+      }
+    }
+  }
+  return "/usr/bin/chromium";
+}
+
 export async function launchBrowser() {
   const root = process.getuid?.() === 0;
   return chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH || "/usr/bin/chromium",
+    executablePath: findChromium(),
     headless: true,
     chromiumSandbox: !root,
     args: [
