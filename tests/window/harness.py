@@ -215,6 +215,12 @@ class Session:
     def click(self, css):
         self._request("POST", self._s(f"/element/{self.find(css)}/click"), {})
 
+    def click_button(self, label):
+        """Clicks the first button whose text is `label`, as a person would."""
+        xpath = f"//button[normalize-space(.)='{label}' or .//*[normalize-space(.)='{label}']]"
+        value = self._request("POST", self._s("/element"), {"using": "xpath", "value": xpath})
+        self._request("POST", self._s(f"/element/{next(iter(value.values()))}/click"), {})
+
     def type(self, css, text):
         self._request("POST", self._s(f"/element/{self.find(css)}/value"), {"text": text})
 

@@ -33,8 +33,10 @@ class WindowTests(unittest.TestCase):
             stored = json.load(f)
         records = stored["instances"] if isinstance(stored, dict) else stored
         self.assertEqual([(r["id"], r["name"]) for r in records], [(inst["id"], "Survival")])
-        # The page shows what list_instances returns.
+        # The library page shows what list_instances returns.
         self.s.navigate(harness.PAGE)
+        harness.wait_for(lambda: "Modpacks" in self.s.text(), "the sidebar")
+        self.s.click_button("Modpacks")
         harness.wait_for(lambda: "Survival" in self.s.text(), "the instance on the page")
         self.assertIn("1.20.1", self.s.text())
         self.assertIn("Zarvi Launcher", self.s.text())

@@ -1,0 +1,177 @@
+// Page journeys: the Library page and its dialogs.
+import { ALEX, STEVE, instance, signedIn, versionList } from "./fixtures.mjs";
+import { assert, assertEq, screenshot, until } from "./harness.mjs";
+import { done, text } from "./common.mjs";
+
+export async function newInstance(env) {
+  const s = await env.open({ ...signedIn(), versions: versionList() });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "Erstes Modpack erstellen" }).click();
+  const modal = page.locator(".modal");
+  await modal.getByRole("heading", { name: "Neues Modpack" }).waitFor();
+  assertEq(await page.evaluate(() => document.activeElement?.getAttribute("placeholder")), "z.B. Vanilla 1.21", "name focused");
+  await until(async () => (await modal.locator(".version-row").count()) === 200, "200 version rows");
+  assertEq(await text(page, ".version-row.active .version-id"), "1.24.9", "first version selected");
+  assertEq((await s.calls("list_versions"))[0].args, { includeSnapshots: false }, "releases first");
+  const create = modal.getByRole("button", { name: "Erstellen" });
+  await page.keyboard.type("   ");
+  assert(await create.isDisabled(), "blank name keeps Erstellen disabled");
+  await page.keyboard.type("Mein Pack  ");
+
+  await modal.getByPlaceholder("1.21...").fill("1.20");
+  await until(async () => (await modal.locator(".version-row").count()) === 10, "filtered rows");
+  await modal.locator(".version-row", { hasText: "1.20.1" }).click();
+  await modal.getByText("Snapshots zeigen").click();
+  await until(async () => (await s.calls("list_versions")).length === 2, "snapshot reload");
+  assertEq((await s.calls("list_versions"))[1].args, { includeSnapshots: true }, "snapshots asked");
+  await modal.getByPlaceholder("1.21...").fill("");
+  await until(async () => (await modal.locator(".tag.snapshot").count()) > 0, "snapshot tags");
+  await modal.getByPlaceholder("1.21...").fill("1.20.1");
+  assertEq(await text(page, ".version-row.active .version-id"), "1.20.1", "selection kept");
+
+  await modal.locator(".loader-tab", { hasText: "Forge" }).filter({ hasText: "klassisch" }).click();
+  await modal.getByText("Erst-Install dauert ~30s länger (Installer + Patches).").waitFor();
+  await modal.locator(".loader-tab", { hasText: "Quilt" }).click();
+  assertEq(await modal.locator(".loader-warn").count(), 0, "no warning for quilt");
+  await screenshot(page, "03-new-modpack");
+  await create.click();
+  await until(async () => (await page.locator(".modal").count()) === 0, "dialog closed");
+  const [created] = await s.calls("create_instance");
+  assertEq(created.args, { name: "Mein Pack", versionId: "1.20.1" }, "create arguments");
+  const id = await s.fake(() => window.__fake.state.instances[0].id);
+  assertEq((await s.calls("set_instance_loader"))[0].args, { id, loader: "quilt" }, "loader arguments");
+  await until(async () => (await text(page, ".instance-row .instance-meta")) === "quilt · 1.20.1", "new row");
+  assertEq(await text(page, ".page-header .hint"), "1 Modpack", "count");
+  await done(s);
+}
+
+export async function play(env) {
+  const inst = instance("Fabric Fun", { max_ram_mb: 4608 });
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await until(async () => (await text(page, ".instance-detail .hint")) === "fabric · Minecraft 1.20.1 · 4.5 GB RAM", "detail hint");
+  await until(async () => (await s.fake(() => window.__fake.subscribers("game:log"))) === 1, "subscribed");
+  const action = page.locator(".detail-head .actions .btn");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await until(async () => (await action.innerText()).trim() === "starting", "starting");
+  assertEq((await s.calls("launch_instance"))[0].keys, ["instanceId"], "no server key");
+
+  const emit = (ev, payload) => s.fake(([e, p]) => window.__fake.emit(e, p), [ev, payload]);
+  await emit("install:progress", { instance_id: inst.id, stage: "libraries", current: 3, total: 10 });
+  await until(async () => (await action.innerText()).trim() === "libraries 3/10", "progress text");
+  assertEq(await page.locator(".progress-fill").evaluate((el) => el.style.width), "30%", "progress width");
+  await page.locator(".instance-row .dot.installing").waitFor();
+  await emit("install:progress", { instance_id: inst.id, stage: "fps:sodium", current: 1, total: 4 });
+  await emit("install:progress", { instance_id: "other", stage: "assets", current: 1, total: 2 });
+  assertEq((await action.innerText()).trim(), "libraries 3/10", "fps stage leaves the run state");
+
+  await emit("game:log", { instance_id: inst.id, stream: "stdout", line: "[main/INFO]: Loading Minecraft 1.20.1 with Fabric" });
+  await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
+  await page.locator(".instance-row .dot.running").waitFor();
+  await emit("game:log", { instance_id: inst.id, stream: "stderr", line: "<b>not markup</b>" });
+  await page.locator(".log-line.stderr", { hasText: "<b>not markup</b>" }).waitFor();
+  assertEq(await page.locator(".log-pane b").count(), 0, "log lines shown as text");
+  await s.fake(([id]) => {
+    for (let i = 0; i < 520; i++) window.__fake.emit("game:log", { instance_id: id, stream: "stdout", line: `[Render thread/INFO]: line ${i}` });
+  }, [inst.id]);
+  await until(async () => (await page.locator(".log-line").last().innerText()) === "[Render thread/INFO]: line 519", "last line");
+  assertEq(await page.locator(".log-line").count(), 500, "log keeps 500 lines");
+  assertEq(await page.locator(".log-line").first().innerText(), "[Render thread/INFO]: line 20", "oldest dropped");
+  // The end marker (and so the newest line) is scrolled into the pane's view.
+  await until(
+    () =>
+      page.locator(".log-pane").evaluate((el) => {
+        const pane = el.getBoundingClientRect();
+        const lines = el.querySelectorAll(".log-line");
+        const last = lines[lines.length - 1].getBoundingClientRect();
+        return el.scrollTop > 0 && last.bottom <= pane.bottom + 1 && last.top >= pane.top;
+      }),
+    "log scrolled to the end",
+  );
+  await screenshot(page, "02-library-running");
+
+  await page.getByRole("button", { name: "⏹ Stoppen" }).click();
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  assertEq((await s.calls("stop_instance"))[0].args, { instanceId: inst.id }, "stop arguments");
+
+  await s.fake(() => (window.__FAKE_SEED__.launchError = "no compatible java found"));
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await page.locator(".error-box").waitFor();
+  assertEq(await text(page, ".error-box"), "Fehler: no compatible java found", "launch error");
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  await done(s);
+}
+
+export async function playSignedOut(env) {
+  const s = await env.open({ instances: [instance("Solo")] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await page.getByText("Mit deinem Microsoft / Mojang-Account anmelden").waitFor();
+  assertEq(await text(page, ".nav-btn.active .nav-label"), "Accounts", "accounts shown");
+  assertEq((await s.calls("launch_instance")).length, 0, "no launch");
+  await done(s);
+
+  // An active uuid that names no listed account counts as signed out.
+  const t = await env.open({ accounts: [STEVE], active_uuid: ALEX.uuid });
+  await t.nav("Accounts");
+  await t.page.locator(".account-card", { hasText: STEVE.username }).getByRole("button", { name: "Aktivieren" }).waitFor();
+  assertEq(await text(t.page, ".account-tag"), "Nicht eingeloggt", "signed out tag");
+  assertEq(await t.page.locator(".player-card").count(), 0, "no player card");
+  await done(t);
+}
+
+export async function deleteAfterConfirm(env) {
+  const a = instance("Keep Me");
+  const b = instance("Remove Me", { loader: "vanilla" });
+  const s = await env.open({ ...signedIn(), instances: [a, b] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await page.locator(".instance-row", { hasText: "Remove Me" }).click();
+  await until(async () => (await text(page, ".instance-detail h2")) === "Remove Me", "selected");
+  let question = null;
+  page.once("dialog", (d) => ((question = d.message()), d.dismiss()));
+  await page.getByRole("button", { name: "Modpack löschen" }).click();
+  await until(() => question !== null, "question");
+  assertEq(question, "Modpack löschen? Welt-Daten gehen verloren.", "question text");
+  assertEq((await s.calls("delete_instance")).length, 0, "nothing deleted on no");
+  assertEq(await page.locator(".instance-row").count(), 2, "list unchanged");
+  page.once("dialog", (d) => d.accept());
+  await page.getByRole("button", { name: "Modpack löschen" }).click();
+  await until(async () => (await page.locator(".instance-row").count()) === 1, "removed from list");
+  assertEq((await s.calls("delete_instance"))[0].args, { id: b.id }, "delete arguments");
+  await until(async () => (await text(page, ".instance-detail h2")) === "Keep Me", "first selected");
+  await done(s);
+}
+
+export async function ramAndLoader(env) {
+  const inst = instance("Tweaks", { min_ram_mb: 2048, max_ram_mb: 4096 });
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  const hint = () => text(page, ".instance-detail .hint");
+  await until(async () => (await hint()) === "fabric · Minecraft 1.20.1 · 4 GB RAM", "detail");
+  const nums = () => page.locator(".ram-editor .ram-value-num").allInnerTexts();
+
+  // Keyboard moves change only the shown value.
+  await page.getByRole("slider", { name: "Min" }).focus();
+  await page.keyboard.press("ArrowRight");
+  assertEq(await nums(), ["4", "2.5"], "shown after keyboard move");
+  assertEq((await s.calls("update_instance_ram")).length, 0, "nothing committed by keys");
+
+  // Releasing the maximum far left raises it to the minimum and commits both values.
+  const max = page.getByRole("slider", { name: "Max" });
+  const box = await max.boundingBox();
+  await page.mouse.click(box.x + 2, box.y + box.height / 2);
+  await until(async () => (await s.calls("update_instance_ram")).length === 1, "commit");
+  assertEq((await s.calls("update_instance_ram"))[0].args, { id: inst.id, minRamMb: 2560, maxRamMb: 2560 }, "committed values");
+  await until(async () => (await hint()) === "fabric · Minecraft 1.20.1 · 2.5 GB RAM", "reloaded after the change");
+
+  await page.locator(".instance-detail .loader-tab", { hasText: "NeoForge" }).click();
+  await until(async () => (await hint()).startsWith("neoforge · "), "loader changed");
+  assertEq((await s.calls("set_instance_loader"))[0].args, { id: inst.id, loader: "neoforge" }, "loader arguments");
+  assertEq(await text(page, ".instance-detail .loader-tab.active .loader-tab-label"), "NeoForge", "active loader");
+  await done(s);
+}

@@ -1,0 +1,18 @@
+// The page journeys in the order they run.
+import { firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
+import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader } from "./journeys-library.mjs";
+import { screenshots, settings } from "./journeys-settings.mjs";
+
+export const journeys = [
+  ["first start shows Home and Nicht eingeloggt", firstStart],
+  ["Home shows recently played instances and modpack news", homeRecentAndNews],
+  ["sign-in updates the account tag and the player card's rank", signIn],
+  ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
+  ["new instance with snapshots and a filter", newInstance],
+  ["Play: progress, log lines, exit and a failed launch", play],
+  ["Play while signed out goes to Accounts", playSignedOut],
+  ["delete asks first and acts only on yes", deleteAfterConfirm],
+  ["RAM editor commits on release; loader picker", ramAndLoader],
+  ["settings: RAM coupling, saves one at a time, Java path", settings],
+  ["screenshots of every page at both window sizes", screenshots],
+];

@@ -1,0 +1,297 @@
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { api, onEvent } from "../api";
+import { errorText } from "../bridge";
+import { appendLog, runReducer, stateOf, type RunState } from "../runState";
+import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
+import { firstUpper, gbShort, gradientForId } from "../util";
+import { LoaderPicker, NewModpackModal, RamEditor } from "./InstanceDialogs";
+
+/** Instances that match the filter text (blank after trimming lists all; matching is untrimmed). */
+export function filterInstances(list: Instance[], filter: string): Instance[] {
+  if (filter.trim() === "") return list;
+  const f = filter.toLowerCase();
+  return list.filter(
+    (i) =>
+      i.name.toLowerCase().includes(f) ||
+      i.version_id.toLowerCase().includes(f) ||
+      i.loader.toLowerCase().includes(f),
+  );
+}
+
+function PlayButton(props: { state: RunState; onPlay: () => void; onStop: () => void }) {
+  const s = props.state;
+  if (s.kind === "running") {
+    return (
+      <button type="button" className="btn danger big" onClick={props.onStop}>
+        ⏹ Stoppen
+      </button>
+    );
+  }
+  if (s.kind === "installing") {
+    return (
+      <button type="button" className="btn big" disabled>
+        <span className="spinner" />
+        {s.stage}
+        {s.total > 0 ? ` ${s.current}/${s.total}` : ""}
+      </button>
+    );
+  }
+  return (
+    <button type="button" className="btn primary big" onClick={props.onPlay}>
+      ▶ Spielen
+    </button>
+  );
+}
+
+function LogPane({ lines, log }: { lines: LogLine[]; log: LogLine[] }) {
+  const end = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    end.current?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+  }, [log]);
+  return (
+    <div className="detail-card">
+      <div className="detail-card-title">Spiel-Log</div>
+      <div className="log-pane">
+        {lines.map((l, i) => (
+          <div key={i} className={`log-line ${l.stream}`}>
+            {l.line}
+          </div>
+        ))}
+        <div ref={end} />
+      </div>
+    </div>
+  );
+}
+
+export function LibraryPage(props: {
+  accounts: AccountsView;
+  onNeedAccount: () => void;
+  jumpTarget: string | null;
+  onOpenDiscover: () => void;
+}) {
+  const [instances, setInstances] = useState<Instance[]>([]);
+  const [selection, setSelection] = useState<string | null>(null);
+  const [runs, dispatch] = useReducer(runReducer, {});
+  const [log, setLog] = useState<LogLine[]>([]);
+  const [creating, setCreating] = useState(false);
+  const [filter, setFilter] = useState("");
+  const alive = useRef(true);
+  const { jumpTarget } = props;
+
+  const reload = useCallback(
+    (clearSelection = false) => {
+      api.listInstances().then(
+        (list) => {
+          if (!alive.current) return;
+          setInstances(list);
+          setSelection((cur) => {
+            const current = clearSelection ? null : cur;
+            if (jumpTarget && list.some((i) => i.id === jumpTarget)) return jumpTarget;
+            if (current) return current;
+            return list.length > 0 ? list[0].id : null;
+          });
+        },
+        () => {},
+      );
+    },
+    [jumpTarget],
+  );
+
+  useEffect(() => {
+    alive.current = true;
+    reload();
+    const offs = [
+      onEvent<InstallProgress>("install:progress", (p) => dispatch({ type: "progress", payload: p })),
+      onEvent<LogLine>("game:log", (l) => {
+        setLog((cur) => appendLog(cur, l));
+        dispatch({ type: "log", payload: l });
+      }),
+      onEvent<GameExit>("game:exit", (e) => dispatch({ type: "exit", payload: e })),
+    ];
+    return () => {
+      alive.current = false;
+      offs.forEach((off) => off());
+    };
+  }, [reload]);
+
+  const selected = instances.find((i) => i.id === selection) ?? null;
+
+  const play = (inst: Instance) => {
+    if (!props.accounts.active_uuid) {
+      props.onNeedAccount();
+      return;
+    }
+    dispatch({ type: "play", id: inst.id });
+    api.launchInstance(inst.id).catch((err) => {
+      if (alive.current) dispatch({ type: "launchFailed", id: inst.id, message: errorText(err) });
+    });
+  };
+
+  const remove = (inst: Instance) => {
+    if (!window.confirm("Modpack löschen? Welt-Daten gehen verloren.")) return;
+    api.deleteInstance(inst.id).then(
+      () => {
+        if (alive.current) reload(true);
+      },
+      () => {},
+    );
+  };
+
+  const shown = filterInstances(instances, filter);
+  const count = instances.length;
+
+  return (
+    <div className="page library">
+      <header className="page-header">
+        <div>
+          <h1>Modpacks</h1>
+          <p className="hint">
+            {count} Modpack{count === 1 ? "" : "s"}
+          </p>
+        </div>
+        <button type="button" className="btn primary" onClick={() => setCreating(true)}>
+          + Neues Modpack
+        </button>
+      </header>
+      <div className="library-body">
+        <aside className="instance-list">
+          {count > 0 && (
+            <input
+              className="search-input small library-search"
+              type="text"
+              placeholder="🔍  Suchen..."
+              value={filter}
+              onChange={(e) => setFilter(e.target.value)}
+            />
+          )}
+          {count === 0 ? (
+            <div className="empty">
+              <div>Noch keine Modpacks.</div>
+              <button type="button" className="btn primary" onClick={() => setCreating(true)}>
+                Erstes Modpack erstellen
+              </button>
+            </div>
+          ) : (
+            shown.map((inst) => {
+              const st = stateOf(runs, inst.id);
+              return (
+                <button
+                  type="button"
+                  key={inst.id}
+                  className={inst.id === selection ? "instance-row active" : "instance-row"}
+                  onClick={() => setSelection(inst.id)}
+                >
+                  <div className="instance-icon" style={{ background: gradientForId(inst.id) }}>
+                    {firstUpper(inst.name)}
+                  </div>
+                  <div className="instance-meta-block">
+                    <div className="instance-name">{inst.name}</div>
+                    <div className="instance-meta">
+                      {inst.loader} · {inst.version_id}
+                    </div>
+                  </div>
+                  {st.kind === "running" && <span className="dot running" title="Läuft" />}
+                  {st.kind === "installing" && <span className="dot installing" title="Lädt" />}
+                </button>
+              );
+            })
+          )}
+        </aside>
+        <section className="instance-detail">
+          {selected ? (
+            <InstanceDetail
+              inst={selected}
+              state={stateOf(runs, selected.id)}
+              log={log}
+              onPlay={() => play(selected)}
+              onStop={() => void api.stopInstance(selected.id).catch(() => {})}
+              onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(() => {})}
+              onDelete={() => remove(selected)}
+              onChanged={() => reload()}
+            />
+          ) : (
+            <div className="empty">Wähle ein Modpack.</div>
+          )}
+        </section>
+      </div>
+      {creating && (
+        <NewModpackModal
+          onClose={() => setCreating(false)}
+          onCreated={() => {
+            if (!alive.current) return;
+            setCreating(false);
+            reload();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function InstanceDetail(props: {
+  inst: Instance;
+  state: RunState;
+  log: LogLine[];
+  onPlay: () => void;
+  onStop: () => void;
+  onOpenFolder: () => void;
+  onDelete: () => void;
+  onChanged: () => void;
+}) {
+  const { inst, state } = props;
+  const lines = props.log.filter((l) => l.instance_id === inst.id);
+  return (
+    <>
+      <div className="detail-head">
+        <div className="detail-title">
+          <div className="instance-icon big" style={{ background: gradientForId(inst.id) }}>
+            {firstUpper(inst.name)}
+          </div>
+          <div>
+            <h2>{inst.name}</h2>
+            <p className="hint">
+              {inst.loader} · Minecraft {inst.version_id} · {gbShort(inst.max_ram_mb)} GB RAM
+            </p>
+          </div>
+        </div>
+        <div className="actions">
+          <PlayButton state={state} onPlay={props.onPlay} onStop={props.onStop} />
+        </div>
+      </div>
+      {state.kind === "error" && (
+        <div className="error-box">
+          <div>
+            <strong>Fehler:</strong> {state.message}
+          </div>
+        </div>
+      )}
+      {state.kind === "installing" && state.total > 0 && (
+        <div className="progress-bar">
+          <div className="progress-fill" style={{ width: `${(state.current / state.total) * 100}%` }} />
+        </div>
+      )}
+      <div className="detail-grid">
+        <div className="detail-card">
+          <div className="detail-card-title">RAM</div>
+          <RamEditor instance={inst} onChanged={props.onChanged} />
+        </div>
+        <div className="detail-card">
+          <div className="detail-card-title">Loader</div>
+          <LoaderPicker instance={inst} onChanged={props.onChanged} />
+        </div>
+        <div className="detail-card">
+          <div className="detail-card-title">Aktionen</div>
+          <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
+            <button type="button" className="btn" onClick={props.onOpenFolder}>
+              📂 Ordner öffnen
+            </button>
+            <button type="button" className="btn danger ghost" onClick={props.onDelete}>
+              Modpack löschen
+            </button>
+          </div>
+        </div>
+      </div>
+      {lines.length > 0 && <LogPane lines={lines} log={props.log} />}
+    </>
+  );
+}

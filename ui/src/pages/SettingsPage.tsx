@@ -1,0 +1,173 @@
+import { useEffect, useRef, useState } from "react";
+import { api } from "../api";
+import { APP_VERSION } from "../config";
+import { LatestSaver } from "../settingsSaver";
+import type { AppSettings } from "../types";
+import { gbText } from "../util";
+
+export function scaleMinText(min: number): string {
+  return min < 1024 ? (min / 1024).toFixed(1) : String(Math.round(min / 1024));
+}
+
+export function scaleMaxText(max: number): string {
+  return String(Math.round(max / 1024));
+}
+
+/** The settings after the maximum slider moved to v: the minimum never stays above it. */
+export function withMaxRam(s: AppSettings, v: number): AppSettings {
+  return { ...s, default_max_ram_mb: v, default_min_ram_mb: Math.min(s.default_min_ram_mb, v) };
+}
+
+export function withJavaPath(s: AppSettings, text: string): AppSettings {
+  const t = text.trim();
+  return { ...s, java_path: t === "" ? null : t };
+}
+
+function RamSlider(props: {
+  label: string;
+  subtitle?: string;
+  value: number;
+  min: number;
+  max: number;
+  onChange: (v: number) => void;
+}) {
+  return (
+    <div className="ram-row">
+      <div className="ram-head">
+        <div>
+          <div className="ram-label">{props.label}</div>
+          {props.subtitle && <p className="hint">{props.subtitle}</p>}
+        </div>
+        <span className="ram-value">
+          <span className="ram-value-num">{gbText(props.value)}</span>
+          <span className="ram-value-unit">GB</span>
+        </span>
+      </div>
+      <input
+        className="ram-slider"
+        type="range"
+        aria-label={props.label}
+        min={props.min}
+        max={props.max}
+        step={512}
+        value={props.value}
+        onChange={(e) => props.onChange(Math.round(Number(e.target.value)))}
+      />
+      <div className="ram-scale">
+        <span>{scaleMinText(props.min)} GB</span>
+        <span>{scaleMaxText(props.max)} GB</span>
+      </div>
+    </div>
+  );
+}
+
+export function SettingsPage() {
+  const [settings, setSettings] = useState<AppSettings | null>(null);
+  const [saved, setSaved] = useState(false);
+  const alive = useRef(true);
+  const timers = useRef<number[]>([]);
+  const saver = useRef<LatestSaver<AppSettings> | null>(null);
+  if (saver.current === null) {
+    saver.current = new LatestSaver<AppSettings>(
+      (s) => api.saveSettings(s),
+      () => {
+        if (!alive.current) return;
+        setSaved(true);
+        timers.current.push(window.setTimeout(() => alive.current && setSaved(false), 1200));
+      },
+    );
+  }
+
+  useEffect(() => {
+    alive.current = true;
+    api.getSettings().then(
+      (s) => alive.current && setSettings(s),
+      () => {},
+    );
+    return () => {
+      alive.current = false;
+      timers.current.forEach((t) => window.clearTimeout(t));
+    };
+  }, []);
+
+  if (!settings) {
+    return (
+      <div className="page">
+        <h1>Einstellungen</h1>
+        <p className="hint">Lade...</p>
+      </div>
+    );
+  }
+
+  const change = (next: AppSettings) => {
+    setSettings(next);
+    saver.current?.submit(next);
+  };
+
+  return (
+    <div className="page settings-page">
+      <header className="page-header">
+        <div>
+          <h1>Einstellungen</h1>
+          <p className="hint">Standardwerte für neue Modpacks</p>
+        </div>
+        {saved && <span className="saved-pill">✓ gespeichert</span>}
+      </header>
+      <section className="card">
+        <h2>Arbeitsspeicher (RAM)</h2>
+        <p className="hint" style={{ marginBottom: 18 }}>
+          Wie viel RAM Minecraft maximal benutzen darf. Mehr ist nicht immer besser — der Garbage Collector wird
+          träger. Jeder Modpack kann das überschreiben.
+        </p>
+        <RamSlider
+          label="Maximaler RAM"
+          subtitle="Empfehlung: 4–8 GB für Vanilla, 6–12 GB für Modpacks"
+          value={settings.default_max_ram_mb}
+          min={1024}
+          max={32768}
+          onChange={(v) => change(withMaxRam(settings, v))}
+        />
+        <RamSlider
+          label="Minimaler RAM"
+          subtitle="Wird beim Start sofort reserviert"
+          value={settings.default_min_ram_mb}
+          min={512}
+          max={settings.default_max_ram_mb}
+          onChange={(v) => change({ ...settings, default_min_ram_mb: v })}
+        />
+      </section>
+      <section className="card">
+        <h2>Java</h2>
+        <p className="hint" style={{ marginBottom: 14 }}>
+          Standardmäßig wird Java automatisch im System gesucht (JAVA_HOME, PATH, /usr/lib/jvm).
+        </p>
+        <label className="field">
+          <span>Eigener Java-Pfad (optional)</span>
+          <input
+            type="text"
+            placeholder="z.B. /usr/lib/jvm/java-21-openjdk-amd64/bin/java"
+            value={settings.java_path ?? ""}
+            onChange={(e) => change(withJavaPath(settings, e.target.value))}
+          />
+        </label>
+      </section>
+      <section className="card">
+        <h2>Über</h2>
+        <div className="about-grid">
+          <div>
+            <div className="hint">Version</div>
+            <div className="mono">v{APP_VERSION}</div>
+          </div>
+          <div>
+            <div className="hint">Build</div>
+            <div className="mono">linux-x86_64</div>
+          </div>
+          <div>
+            <div className="hint">Daten-Ordner</div>
+            <div className="mono small">~/.local/share/ZarviLauncher</div>
+          </div>
+        </div>
+      </section>
+    </div>
+  );
+}
