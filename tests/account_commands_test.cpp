@@ -220,3 +220,17 @@ TEST(DeviceCode, StartFailuresAndCancel) {
   EXPECT_EQ(e.run("auth_poll").error(), "auth expired");
   EXPECT_EQ(e.run("auth_cancel").json, "null");
 }
+
+TEST(DeviceCode, SecondStartReplacesThePendingCode) {
+  Env e;
+  e.f.srv.add_json(kDevicePath, R"(["DEV-1","U","V",900,5,"M"])");
+  ASSERT_TRUE(e.run("auth_start").ok);
+  e.f.srv.add_json(kDevicePath, R"(["DEV-2","U","V",900,5,"M"])");
+  ASSERT_TRUE(e.run("auth_start").ok);
+  e.f.srv.add_json(kTokenPath, R"({"error":"authorization_pending"})");
+  e.f.srv.set_status(kTokenPath, 400);
+  ASSERT_TRUE(e.run("auth_poll").ok);
+  auto tokens = e.f.requests_to(kTokenPath);
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(form_fields(tokens[0].body).at(2).second, "DEV-2");
+}
