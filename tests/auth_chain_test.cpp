@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "auth_fakes.hpp"
 #include "raw_capture.hpp"
@@ -139,6 +140,9 @@ TEST(Chain, EveryRefusalInItsOwnWords) {
        kProfilePath},
       {"profile not a response", [](MsFakes& f) { f.srv.add_json(kProfilePath, R"({"id":"x"})"); },
        LauncherError::Kind::Http, decode, kProfilePath},
+      {"lifetime beyond year 9999",
+       [](MsFakes& f) { f.login("mc", std::numeric_limits<int64_t>::max()); },
+       LauncherError::Kind::Auth, "auth: token lifetime out of range", kProfilePath},
       {"login unreachable", [](MsFakes& f) { f.endpoints.mc_services = "http://127.0.0.1:1"; },
        LauncherError::Kind::Http, "http: error sending request for url (*", kXstsPath},
   };

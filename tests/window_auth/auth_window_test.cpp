@@ -199,6 +199,24 @@ TEST(AuthWindow, ClosingByHandEmitsNothing) {
   expect_signed_in(e, "AGAIN");
 }
 
+TEST(AuthWindow, SecondClickReplacesTheWindow) {
+  Env e;
+  e.f.srv.add_file(kAuthorizePath, "<html><body>Anmelden</body></html>", "text/html");
+  e.open();
+  e.open();
+  int popups = 0;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (title && std::string(title) == "Microsoft Anmelden") ++popups;
+  }
+  g_list_free(all);
+  EXPECT_EQ(popups, 1);
+  gtk_window_close(popup_window());
+  EXPECT_TRUE(pump_until([] { return !webview::auth_popup_is_open(); }));
+  EXPECT_TRUE(e.app->events().empty());
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(&argc, &argv)) {
