@@ -285,7 +285,8 @@ const Value* Record::next(std::string_view key, bool required) {
   if (i < v_.arr.size()) return &v_.arr[i];
   if (required)
     err_ = LauncherError::json("invalid length " + std::to_string(v_.arr.size()) + ", expected " +
-                               name_ + " with " + std::to_string(field_count_) + " elements");
+                               name_ + " with " + std::to_string(field_count_) +
+                               (field_count_ == 1 ? " element" : " elements"));
   return nullptr;
 }
 
