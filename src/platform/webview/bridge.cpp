@@ -10,6 +10,7 @@
 #include "core/json.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
+#include "platform/webview/auth_popup.hpp"
 #include "platform/webview/bridge_script.hpp"
 #include "platform/webview/context.hpp"
 #include "platform/webview/main_thread.hpp"
@@ -87,6 +88,12 @@ void MainHandle::emit(std::string_view event, const json::Out& payload) {
     bridge->deliver(event, text);
   });
 }
+
+Status MainHandle::open_auth_popup(const std::string& url, NavigationFilter on_navigation) {
+  return webview::open_auth_popup_on_main(url, std::move(on_navigation));
+}
+
+void MainHandle::close_auth_popup() { webview::close_auth_popup_on_main(); }
 
 void Bridge::attach(WebKitUserContentManager* content_manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager,

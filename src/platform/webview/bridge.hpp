@@ -31,6 +31,9 @@ class MainHandle : public AppHandle {
   explicit MainHandle(Bridge* bridge) : bridge_(bridge) {}
   // Any thread: the event reaches the main view's page on the main thread.
   void emit(std::string_view event, const json::Out& payload) override;
+  // The sign-in window, opened and closed on the main thread.
+  Status open_auth_popup(const std::string& url, NavigationFilter on_navigation) override;
+  void close_auth_popup() override;
 
  private:
   Bridge* bridge_;  // lives as long as the process
