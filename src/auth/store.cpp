@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "auth/ms.hpp"
 #include "core/store_file.hpp"
 
 namespace auth {
@@ -50,6 +51,23 @@ const ms::Account* AccountStore::get(std::string_view uuid) const {
   return nullptr;
 }
 
+Result<ms::Account> AccountStore::token_for(const Paths& paths, std::string_view uuid,
+                                            const Endpoints& endpoints, const Clock& clock) {
+  const ms::Account* stored = get(uuid);
+  if (!stored) return LauncherError::no_account();
+  ms::Account copy = *stored;
+  UtcTime now = clock ? clock() : UtcTime::now();
+  if (now < copy.mc_expires_at) return copy;
+
+  ms::Account renewed = TRY([&] {
+    ms::AuthFlow flow(endpoints, clock);
+    return flow.refresh(copy.ms_refresh_token);
+  }());
+  upsert(renewed);
+  TRY_VOID(save(paths));
+  return renewed;
+}
+
 }  // namespace auth
 
 namespace json {
@@ -68,4 +86,3 @@ Result<auth::AccountStore> Reader<auth::AccountStore>::read(const Value& v) {
 }
 
 }  // namespace json
-

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "auth/account.hpp"
+#include "core/endpoints.hpp"
+#include "core/time.hpp"
 #include "paths/paths.hpp"
 
 namespace auth {
@@ -21,6 +23,12 @@ struct AccountStore {
   // Removes every account with the uuid; an active one passes to the first left, or none.
   void remove(std::string_view uuid);
   const ms::Account* get(std::string_view uuid) const;
+
+  // A copy of the account with a Minecraft token that is still valid at `clock()` (default: the
+  // system clock). An expired one is renewed through the refresh-token grant and the sign-in
+  // chain, stored (and made active) and saved first. The caller holds the store's lock throughout.
+  Result<ms::Account> token_for(const Paths& paths, std::string_view uuid,
+                                const Endpoints& endpoints, const Clock& clock = {});
 
   json::Out to_file_json() const;
 };

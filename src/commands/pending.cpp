@@ -4,48 +4,48 @@
 
 namespace commands {
 
-Answer list_accounts(Ctx&) { return not_implemented("list_accounts"); }
-Answer set_active_account(Ctx&, std::string) { return not_implemented("set_active_account"); }
-Answer remove_account(Ctx&, std::string) { return not_implemented("remove_account"); }
-Answer auth_open_window(Ctx&) { return not_implemented("auth_open_window"); }
-Answer auth_start(Ctx&) { return not_implemented("auth_start"); }
-Answer auth_poll(Ctx&) { return not_implemented("auth_poll"); }
-Answer auth_cancel(Ctx&) { return not_implemented("auth_cancel"); }
-Answer skin_current(Ctx&, std::string) { return not_implemented("skin_current"); }
-Answer skin_upload(Ctx&, std::string, std::string, std::string) {
-  return not_implemented("skin_upload");
+Answer analyze_crash(Ctx&, std::string) {
+  return not_implemented("analyze_crash");
 }
-Answer skin_reset(Ctx&, std::string) { return not_implemented("skin_reset"); }
-Answer launch_instance(Ctx&, std::string, std::optional<launch::JoinServer>) {
-  return not_implemented("launch_instance");
+Answer fix_missing_mod(Ctx&, std::string, std::string) {
+  return not_implemented("fix_missing_mod");
 }
-Answer stop_instance(Ctx&, std::string) { return not_implemented("stop_instance"); }
-Answer analyze_crash(Ctx&, std::string) { return not_implemented("analyze_crash"); }
-Answer fix_missing_mod(Ctx&, std::string, std::string) { return not_implemented("fix_missing_mod"); }
 Answer fix_outdated_mod(Ctx&, std::string, std::string) {
   return not_implemented("fix_outdated_mod");
 }
 Answer fix_crashing_mod(Ctx&, std::string, std::string) {
   return not_implemented("fix_crashing_mod");
 }
-Answer fix_oom(Ctx&, std::string, uint32_t) { return not_implemented("fix_oom"); }
-Answer install_mod(Ctx&, InstallModArgs) { return not_implemented("install_mod"); }
-Answer install_modpack(Ctx&, InstallModpackArgs) { return not_implemented("install_modpack"); }
+Answer fix_oom(Ctx&, std::string, uint32_t) {
+  return not_implemented("fix_oom");
+}
+Answer install_mod(Ctx&, InstallModArgs) {
+  return not_implemented("install_mod");
+}
+Answer install_modpack(Ctx&, InstallModpackArgs) {
+  return not_implemented("install_modpack");
+}
 Answer install_resource(Ctx&, std::string, std::string, std::string, std::string,
                         std::optional<std::string>) {
   return not_implemented("install_resource");
 }
-Answer list_instance_mods(Ctx&, std::string) { return not_implemented("list_instance_mods"); }
+Answer list_instance_mods(Ctx&, std::string) {
+  return not_implemented("list_instance_mods");
+}
 Answer remove_instance_mod(Ctx&, std::string, std::string) {
   return not_implemented("remove_instance_mod");
 }
 Answer set_mod_enabled(Ctx&, std::string, std::string, bool) {
   return not_implemented("set_mod_enabled");
 }
-Answer fps_boost(Ctx&, std::string) { return not_implemented("fps_boost"); }
+Answer fps_boost(Ctx&, std::string) {
+  return not_implemented("fps_boost");
+}
 // The two event-loop commands cannot fail; until tuning is built they answer false and an
 // unknown GPU.
-json::Out tuning_check_password(Ctx&, std::string) { return false; }
+json::Out tuning_check_password(Ctx&, std::string) {
+  return false;
+}
 json::Out tuning_detect_gpu(Ctx&) {
   json::Out o = json::Out::object();
   o["vendor"] = "Unknown";
@@ -59,20 +59,32 @@ Answer tuning_disable_all_resourcepacks(Ctx&, std::string) {
 Answer tuning_list_resourcepacks(Ctx&, std::string) {
   return not_implemented("tuning_list_resourcepacks");
 }
-Answer tuning_mega_boost(Ctx&, std::string) { return not_implemented("tuning_mega_boost"); }
+Answer tuning_mega_boost(Ctx&, std::string) {
+  return not_implemented("tuning_mega_boost");
+}
 Answer tuning_revert_ultra_boost(Ctx&, std::string) {
   return not_implemented("tuning_revert_ultra_boost");
 }
-Answer tuning_set_aikar_flags(Ctx&, bool) { return not_implemented("tuning_set_aikar_flags"); }
-Answer tuning_set_fast_start(Ctx&, bool) { return not_implemented("tuning_set_fast_start"); }
+Answer tuning_set_aikar_flags(Ctx&, bool) {
+  return not_implemented("tuning_set_aikar_flags");
+}
+Answer tuning_set_fast_start(Ctx&, bool) {
+  return not_implemented("tuning_set_fast_start");
+}
 Answer tuning_set_pvp_boost(Ctx&, std::string, bool) {
   return not_implemented("tuning_set_pvp_boost");
 }
 Answer tuning_set_resourcepack_enabled(Ctx&, std::string, std::string, bool) {
   return not_implemented("tuning_set_resourcepack_enabled");
 }
-Answer tuning_ultra_boost(Ctx&, std::string) { return not_implemented("tuning_ultra_boost"); }
-Answer check_update(Ctx&) { return not_implemented("check_update"); }
-Answer apply_update(Ctx&, std::string) { return not_implemented("apply_update"); }
+Answer tuning_ultra_boost(Ctx&, std::string) {
+  return not_implemented("tuning_ultra_boost");
+}
+Answer check_update(Ctx&) {
+  return not_implemented("check_update");
+}
+Answer apply_update(Ctx&, std::string) {
+  return not_implemented("apply_update");
+}
 
 }  // namespace commands

@@ -32,7 +32,8 @@ ProbeResult probe(const std::filesystem::path& exe);
 std::vector<std::filesystem::path> system_candidates(const char* java_home,
                                                      const std::filesystem::path& jvm_dir);
 
-// Where find_compatible looks. The default reads JAVA_HOME and lists /usr/lib/jvm; tests replace it.
+// Where find_compatible looks. The default reads JAVA_HOME and lists /usr/lib/jvm; tests replace
+// it.
 using CandidateSource = std::function<std::vector<std::filesystem::path>()>;
 void set_candidate_source(CandidateSource source);  // an empty function restores the default
 std::vector<std::filesystem::path> candidates();

@@ -16,7 +16,9 @@ GameProcess::~GameProcess() {
   if (pidfd_ >= 0) ::close(pidfd_);
 }
 
-bool GameProcess::kill() { return pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0) == 0; }
+bool GameProcess::kill() {
+  return pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0) == 0;
+}
 
 void GameProcess::wait_ended() {
   pollfd p{pidfd_, POLLIN, 0};

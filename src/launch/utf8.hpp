@@ -11,6 +11,8 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes with every ill-formed sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 // A path's text for the command line: its bytes, lossily converted.
-inline std::string path_text(const std::filesystem::path& p) { return lossy_utf8(p.native()); }
+inline std::string path_text(const std::filesystem::path& p) {
+  return lossy_utf8(p.native());
+}
 
 }  // namespace launch

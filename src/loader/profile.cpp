@@ -10,7 +10,8 @@ json::Out LoaderProfile::to_json() const {
   o["loader_version"] = loader_version;
   o["main_class"] = main_class;
   json::Out libs = json::Out::array();
-  for (const auto& [key, path] : library_entries) libs.push_back(json::Out::array({key, path.string()}));
+  for (const auto& [key, path] : library_entries)
+    libs.push_back(json::Out::array({key, path.string()}));
   o["library_entries"] = std::move(libs);
   o["extra_game_args"] = extra_game_args;
   o["extra_jvm_args"] = extra_jvm_args;
@@ -25,11 +26,16 @@ std::optional<std::filesystem::path> profile_cache_path(const Paths& paths, Load
                                                         std::string_view mc_version) {
   std::string mc(mc_version);
   switch (loader) {
-    case Loader::Vanilla: return std::nullopt;
-    case Loader::Fabric: return paths.version_dir(mc + "-fabric") / "fabric-version.json";
-    case Loader::Quilt: return paths.version_dir(mc + "-quilt") / "loader-profile.json";
-    case Loader::Forge: return paths.version_dir(mc + "-forge") / "loader-profile.json";
-    case Loader::NeoForge: return paths.version_dir(mc + "-neoforge") / "loader-profile.json";
+    case Loader::Vanilla:
+      return std::nullopt;
+    case Loader::Fabric:
+      return paths.version_dir(mc + "-fabric") / "fabric-version.json";
+    case Loader::Quilt:
+      return paths.version_dir(mc + "-quilt") / "loader-profile.json";
+    case Loader::Forge:
+      return paths.version_dir(mc + "-forge") / "loader-profile.json";
+    case Loader::NeoForge:
+      return paths.version_dir(mc + "-neoforge") / "loader-profile.json";
   }
   return std::nullopt;
 }
@@ -65,8 +71,10 @@ struct Reader<LibraryEntry> {
   static Result<LibraryEntry> read(const Value& v) {
     if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
     if (v.arr.size() != 2)
-      return custom("invalid length " + std::to_string(v.arr.size()) + ", expected a tuple of size 2");
-    return LibraryEntry{TRY(json::read<std::string>(v.arr[0])), TRY(json::read<std::string>(v.arr[1]))};
+      return custom("invalid length " + std::to_string(v.arr.size()) +
+                    ", expected a tuple of size 2");
+    return LibraryEntry{TRY(json::read<std::string>(v.arr[0])),
+                        TRY(json::read<std::string>(v.arr[1]))};
   }
 };
 
