@@ -2,13 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "launch/utf8.hpp"
+#include "platform/child.hpp"
 
 namespace launch {
 
@@ -17,7 +17,7 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::kill() {
-  return pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0) == 0;
+  return platform::pidfd_signal(pidfd_, SIGKILL);
 }
 
 void GameProcess::wait_ended() {

@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
   PipedChild child{pid, -1, out[0], err[0]};
   if (want_pidfd) {
     // Our own unreaped child: its pid cannot have been reused yet.
-    child.pidfd = pidfd_open(pid, 0);
+    child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (child.pidfd < 0) {
       int e = errno;
       ::kill(pid, SIGKILL);
@@ -82,6 +83,10 @@ Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
     }
   }
   return child;
+}
+
+bool pidfd_signal(int pidfd, int signal) {
+  return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
 }
 
 Result<Captured> run_captured(const SpawnSpec& spec) {

@@ -32,6 +32,9 @@ struct PipedChild {
 // Starts the child. Failure (including a program that cannot be executed): LauncherError::Io.
 Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd);
 
+// Sends `signal` through a pidfd; false with errno set when it could not be sent.
+bool pidfd_signal(int pidfd, int signal);
+
 struct Captured {
   std::string out;
   std::string err;
