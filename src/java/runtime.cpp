@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/sha1.hpp"
 
 namespace java {
 namespace fs = std::filesystem;
@@ -143,7 +144,7 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
 
   std::string manifest_body;
   json::Value manifest = TRY(get_json(client, *manifest_url, &manifest_body));
-  if (versions::install::sha1_hex(manifest_body) != *manifest_sha1)
+  if (sha1_hex(manifest_body) != *manifest_sha1)
     return LauncherError::hash_mismatch(*manifest_url);
   const json::Value* files = member(&manifest, "files");
   if (!files || !files->is_object())
@@ -184,8 +185,10 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
     if (handled % 8 == 0 || handled == total) progress("java", handled, total);
   }
 
+  // A runtime that does not answer cannot start the game either.
   ProbeResult p = probe(exe);
-  return JavaChoice{exe, p.ok ? p.major : 21u};
+  if (!p.ok) return LauncherError::no_java();
+  return JavaChoice{exe, p.major};
 }
 
 }  // namespace java
