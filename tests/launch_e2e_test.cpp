@@ -283,3 +283,42 @@ TEST(LaunchE2E, PlaysWithDownloadedJava) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LaunchE2E, CosmeticsLeaveFabricInstancesOnly) {
+  for (Loader loader : {Loader::Fabric, Loader::Quilt}) {
+    World w;
+    {
+      auto store = w.state.instance_store->lock();
+      store->get_mut(w.id)->loader = loader;
+    }
+    auto mods = w.game_dir() / "mods";
+    write_text(mods / "zarvi-cosmetics.jar", "x");
+    write_text(mods / "zarvi-cosmetics.jar.disabled", "x");
+    write_text(mods / "other.jar", "x");
+    auto r = w.launch();
+    EXPECT_FALSE(r.ok);  // the loader step is not available yet; the removal comes before it
+    const bool fabric = loader == Loader::Fabric;
+    EXPECT_EQ(fs::exists(mods / "zarvi-cosmetics.jar"), !fabric);
+    EXPECT_EQ(fs::exists(mods / "zarvi-cosmetics.jar.disabled"), !fabric);
+    EXPECT_TRUE(fs::exists(mods / "other.jar"));
+  }
+}
+
+TEST(LaunchE2E, GameStaysStoppableWhenLastPlayedCannotBeWritten) {
+  World w;
+  w.mode("sleep");
+  auto store_file = w.state.paths->root() / "instances.json";
+  fs::remove(store_file);
+  fs::create_directories(store_file / "blocker");  // the store's rename now fails
+  auto r = w.launch();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error().rfind("io: ", 0), 0u) << r.error();
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: sleeping"); }));
+  ASSERT_EQ(w.state.running_games->lock()->count(w.id), 1u);
+  ASSERT_TRUE(call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app).ok);
+  EXPECT_EQ(w.exit_code(), -1000);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // The play button: launch_instance takes a stored instance to a running game, and stop_instance
 // ends it.
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -80,9 +82,9 @@ void remove_cosmetics(const Paths& paths, const std::string& instance_id) {
     std::error_code ec;
     fs::path p = mods / name;
     if (!fs::exists(p, ec)) continue;  // follows links, as the metadata query does
+    // Removed as a file: a directory of that name stays, and any error is ignored.
     (void)platform::blocking([&]() -> Status {
-      std::error_code rm;
-      if (!fs::is_directory(p, rm)) fs::remove(p, rm);
+      ::unlink(p.c_str());
       return {};
     });
   }

@@ -1,7 +1,10 @@
 #include "java/probe.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
+
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -93,13 +96,44 @@ std::vector<std::filesystem::path> candidates() {
   return system_candidates(std::getenv("JAVA_HOME"), "/usr/lib/jvm");
 }
 
+namespace {
+
+// The file a candidate runs: a bare name as the search path resolves it, links followed. Two
+// candidates with the same file give the same probe result, so it is run once.
+std::string executable_identity(const std::filesystem::path& exe) {
+  std::error_code ec;
+  std::filesystem::path file = exe;
+  if (exe.native().find('/') == std::string::npos) {
+    const char* path_env = std::getenv("PATH");
+    std::string_view dirs = path_env ? path_env : "";
+    file.clear();
+    while (!dirs.empty() && file.empty()) {
+      size_t colon = dirs.find(':');
+      std::filesystem::path dir(std::string(dirs.substr(0, colon)));
+      dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+      auto p = (dir.empty() ? std::filesystem::path(".") : dir) / exe;
+      if (::access(p.c_str(), X_OK) == 0) file = p;
+    }
+    if (file.empty()) return exe.native();
+  }
+  auto canonical = std::filesystem::canonical(file, ec);
+  return ec ? exe.native() : canonical.native();
+}
+
+}  // namespace
+
 std::optional<JavaChoice> find_compatible(uint32_t required,
                                           const std::vector<std::filesystem::path>& list) {
-  // Each probe starts a JVM; run them at once and decide in list order afterwards.
-  std::vector<std::future<ProbeResult>> probes;
+  // Each probe starts a JVM: run one per distinct executable, all at once, and decide in list
+  // order afterwards.
+  std::map<std::string, std::shared_future<ProbeResult>> by_file;
+  std::vector<std::shared_future<ProbeResult>> probes;
   probes.reserve(list.size());
-  for (const auto& exe : list)
-    probes.push_back(std::async(std::launch::async, [exe] { return probe(exe); }));
+  for (const auto& exe : list) {
+    auto [it, fresh] = by_file.try_emplace(executable_identity(exe));
+    if (fresh) it->second = std::async(std::launch::async, [exe] { return probe(exe); }).share();
+    probes.push_back(it->second);
+  }
   std::optional<JavaChoice> best;
   for (size_t i = 0; i < list.size(); ++i) {
     ProbeResult r = probes[i].get();
