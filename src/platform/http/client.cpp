@@ -1,22 +1,494 @@
-// Placeholder until the libcurl client lands.
+// The HTTP client over libcurl: one share handle per client (connections, DNS answers, TLS
+// sessions), a small pool of idle easy handles, and the transfer limits every request gets.
 #include "platform/http/client.hpp"
+
+#include <signal.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/http/curl_common.hpp"
 
 namespace http {
 
-struct Client::Impl {};
+namespace {
 
-Client::Client(ClientOptions options) : options_(std::move(options)), impl_(new Impl) {}
+constexpr long kMaxRedirects = 10;
+constexpr long kConnectTimeoutSeconds = 30;
+// A transfer slower than 1 byte per second for 60 seconds is given up.
+constexpr long kLowSpeedLimit = 1;
+constexpr long kLowSpeedSeconds = 60;
+constexpr size_t kIdleHandles = 8;
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Client::Impl*>(user)->locks[data].lock();
+}
+
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+  static_cast<Client::Impl*>(user)->locks[data].unlock();
+}
+
+void apply_settings(CURL* h, const Client::Impl& impl) {
+  curl_easy_setopt(h, CURLOPT_SHARE, impl.share);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, impl.options.user_agent.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+  // Idle connections kept for reuse across the requests sharing this client.
+  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 64L);
+}
+
+// Collects the headers of the last response; a redirect's headers are dropped when the next
+// status line arrives.
+struct HeaderSink {
+  Headers headers;
+  static size_t on_line(char* data, size_t size, size_t n, void* user) {
+    auto* self = static_cast<HeaderSink*>(user);
+    std::string_view line(data, size * n);
+    if (line.starts_with("HTTP/")) {
+      self->headers.clear();
+      return size * n;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return size * n;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    self->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    return size * n;
+  }
+};
+
+// The request line, headers and body of one request on an easy handle. The returned list must
+// outlive the transfer.
+curl_slist* prepare(CURL* h, const Request& r) {
+  curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  if (r.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (r.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    if (r.method == "POST") {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+    } else {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.data());
+  }
+  curl_slist* list = nullptr;
+  // No "Expect: 100-continue" round trip before larger bodies.
+  list = curl_slist_append(list, "Expect:");
+  for (const auto& [name, value] : r.headers) {
+    // "Name;" is how curl sends a header with an empty value.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    list = curl_slist_append(list, line.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  return list;
+}
+
+struct Handle {
+  std::shared_ptr<Client::Impl> impl;
+  CURL* h;
+  curl_slist* list = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  Handle(std::shared_ptr<Client::Impl> i, const Request& r)
+      : impl(std::move(i)), h(impl->acquire()) {
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    list = prepare(h, r);
+  }
+  ~Handle() {
+    curl_slist_free_all(list);
+    impl->release(h);
+  }
+};
+
+std::string effective_url(CURL* h, const std::string& fallback) {
+  char* u = nullptr;
+  curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &u);
+  return u ? std::string(u) : fallback;
+}
+
+}  // namespace
+
+namespace detail {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // Every handle runs with CURLOPT_NOSIGNAL, so a peer closing a socket must not end the
+    // process.
+    signal(SIGPIPE, SIG_IGN);
+  });
+}
+
+namespace {
+std::string reason_of(CURLcode code, const char* errbuf) {
+  if (errbuf && errbuf[0]) {
+    std::string s(errbuf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+  return curl_easy_strerror(code);
+}
+}  // namespace
+
+LauncherError send_error(const std::string& url, CURLcode code, const char* errbuf) {
+  return LauncherError::http("error sending request for url (" + url +
+                             "): " + reason_of(code, errbuf));
+}
+
+LauncherError body_error(const std::string& url, CURLcode code, const char* errbuf) {
+  return LauncherError::http("error reading response body for url (" + url +
+                             "): " + reason_of(code, errbuf));
+}
+
+const char* reason_phrase(long status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 102:
+      return "Processing";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 203:
+      return "Non Authoritative Information";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 207:
+      return "Multi-Status";
+    case 208:
+      return "Already Reported";
+    case 226:
+      return "IM Used";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 305:
+      return "Use Proxy";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 407:
+      return "Proxy Authentication Required";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "Length Required";
+    case 412:
+      return "Precondition Failed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Range Not Satisfiable";
+    case 417:
+      return "Expectation Failed";
+    case 418:
+      return "I'm a teapot";
+    case 421:
+      return "Misdirected Request";
+    case 422:
+      return "Unprocessable Entity";
+    case 423:
+      return "Locked";
+    case 424:
+      return "Failed Dependency";
+    case 426:
+      return "Upgrade Required";
+    case 428:
+      return "Precondition Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 451:
+      return "Unavailable For Legal Reasons";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    case 505:
+      return "HTTP Version Not Supported";
+    case 506:
+      return "Variant Also Negotiates";
+    case 507:
+      return "Insufficient Storage";
+    case 508:
+      return "Loop Detected";
+    case 510:
+      return "Not Extended";
+    case 511:
+      return "Network Authentication Required";
+    default:
+      return "<unknown status code>";
+  }
+}
+
+}  // namespace detail
+
+Client::Impl::Impl(ClientOptions o) : options(std::move(o)) {
+  detail::global_init();
+  share = curl_share_init();
+  if (!share) std::abort();
+  curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_share);
+  curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+  curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+Client::Impl::~Impl() {
+  for (CURL* h : idle_) curl_easy_cleanup(h);
+  curl_share_cleanup(share);
+}
+
+CURL* Client::Impl::acquire() {
+  CURL* h = nullptr;
+  {
+    std::lock_guard lk(pool_mu_);
+    if (!idle_.empty()) {
+      h = idle_.back();
+      idle_.pop_back();
+    }
+  }
+  if (h) {
+    curl_easy_reset(h);
+  } else {
+    h = curl_easy_init();
+    if (!h) std::abort();
+  }
+  apply_settings(h, *this);
+  return h;
+}
+
+void Client::Impl::release(CURL* h) {
+  {
+    std::lock_guard lk(pool_mu_);
+    if (idle_.size() < kIdleHandles) {
+      idle_.push_back(h);
+      return;
+    }
+  }
+  curl_easy_cleanup(h);
+}
+
+std::string Response::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+  return {};
+}
+
+Status Response::error_for_status() const {
+  if (status < 400 || status > 599) return {};
+  return LauncherError::http(
+      std::string("HTTP status ") + (status < 500 ? "client error" : "server error") + " (" +
+      std::to_string(status) + " " + detail::reason_phrase(status) + ") for url (" + url + ")");
+}
+
+Client::Client(ClientOptions options)
+    : options_(options), impl_(std::make_shared<Impl>(std::move(options))) {}
+
 Client::~Client() = default;
 
 Result<Response> Client::send(const Request& r) {
-  return LauncherError::http("error sending request for url (" + r.url + ")");
+  Response resp;
+  HeaderSink sink;
+  Handle h(impl_, r);
+  auto on_body = +[](char* data, size_t size, size_t n, void* user) -> size_t {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+  };
+  curl_easy_setopt(h.h, CURLOPT_HEADERFUNCTION, &HeaderSink::on_line);
+  curl_easy_setopt(h.h, CURLOPT_HEADERDATA, &sink);
+  curl_easy_setopt(h.h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h.h, CURLOPT_WRITEDATA, &resp.body);
+  CURLcode rc = curl_easy_perform(h.h);
+  curl_easy_getinfo(h.h, CURLINFO_RESPONSE_CODE, &resp.status);
+  if (rc != CURLE_OK) {
+    // A status line seen means the failure came while reading the body.
+    if (resp.status > 0 && !(resp.status >= 300 && resp.status < 400))
+      return detail::body_error(r.url, rc, h.errbuf);
+    return detail::send_error(r.url, rc, h.errbuf);
+  }
+  resp.url = effective_url(h.h, r.url);
+  resp.headers = std::move(sink.headers);
+  return resp;
 }
-Result<long> Client::stream(const Request& r, const std::function<bool(long, const Headers&)>&,
-                            const std::function<bool(std::string_view)>&) {
-  return LauncherError::http("error sending request for url (" + r.url + ")");
+
+namespace {
+
+struct StreamState {
+  CURL* h = nullptr;
+  HeaderSink sink;
+  const std::function<bool(long, const Headers&)>* on_headers;
+  const std::function<bool(std::string_view)>* on_chunk;
+  bool headers_done = false;
+  bool aborted = false;
+
+  bool deliver_headers() {
+    headers_done = true;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    return (*on_headers)(status, sink.headers);
+  }
+
+  static size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* self = static_cast<StreamState*>(user);
+    if (!self->headers_done && !self->deliver_headers()) {
+      self->aborted = true;
+      return 0;
+    }
+    if (!(*self->on_chunk)(std::string_view(data, size * n))) {
+      self->aborted = true;
+      return 0;
+    }
+    return size * n;
+  }
+};
+
+}  // namespace
+
+Result<long> Client::stream(const Request& r,
+                            const std::function<bool(long, const Headers&)>& on_headers,
+                            const std::function<bool(std::string_view)>& on_chunk) {
+  Handle h(impl_, r);
+  StreamState st;
+  st.h = h.h;
+  st.on_headers = &on_headers;
+  st.on_chunk = &on_chunk;
+  curl_easy_setopt(h.h, CURLOPT_HEADERFUNCTION, &HeaderSink::on_line);
+  curl_easy_setopt(h.h, CURLOPT_HEADERDATA, &st.sink);
+  curl_easy_setopt(h.h, CURLOPT_WRITEFUNCTION, &StreamState::on_body);
+  curl_easy_setopt(h.h, CURLOPT_WRITEDATA, &st);
+  CURLcode rc = curl_easy_perform(h.h);
+  long status = 0;
+  curl_easy_getinfo(h.h, CURLINFO_RESPONSE_CODE, &status);
+  if (st.aborted)
+    return LauncherError::http("error reading response body for url (" + r.url +
+                               "): transfer aborted");
+  if (rc != CURLE_OK) {
+    if (st.headers_done) return detail::body_error(r.url, rc, h.errbuf);
+    return detail::send_error(r.url, rc, h.errbuf);
+  }
+  // An empty body: the headers have not been seen yet.
+  if (!st.headers_done && !st.deliver_headers())
+    return LauncherError::http("error reading response body for url (" + r.url +
+                               "): transfer aborted");
+  return status;
 }
+
 Result<Response> Client::get(const std::string& url, Headers headers) {
   return send(Request{"GET", url, std::move(headers), {}});
+}
+
+namespace {
+
+bool is_unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+void percent(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0xf];
+}
+
+// The form serializer: alphanumerics and "*-._" stay, a space becomes "+".
+void form_component(std::string& out, std::string_view s) {
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+        c == '-' || c == '.' || c == '_')
+      out += static_cast<char>(c);
+    else if (c == ' ')
+      out += '+';
+    else
+      percent(out, c);
+  }
+}
+
+}  // namespace
+
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string out;
+  for (const auto& [k, v] : fields) {
+    if (!out.empty()) out += '&';
+    form_component(out, k);
+    out += '=';
+    form_component(out, v);
+  }
+  return out;
+}
+
+std::string url_encode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (is_unreserved(c))
+      out += static_cast<char>(c);
+    else
+      percent(out, c);
+  }
+  return out;
 }
 
 }  // namespace http

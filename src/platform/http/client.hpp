@@ -9,7 +9,12 @@
 //   "error sending request for url (<url>): <curl's reason>"
 //   "HTTP status client error (404 Not Found) for url (<url>)"
 //   "HTTP status server error (500 Internal Server Error) for url (<url>)"
+//   "error reading response body for url (<url>): <curl's reason>"  (also a body shorter than
+//                                                                    its Content-Length)
 //   "error decoding response body"
+//
+// A client is safe for concurrent use; its requests share one pool of connections, DNS answers
+// and TLS sessions (also with the downloads of platform::DownloadSet).
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,10 +83,14 @@ class Client {
   // Shorthands.
   Result<Response> get(const std::string& url, Headers headers = {});
 
- private:
+  // The curl state behind a client (platform/http/curl_common.hpp); shared with the downloads
+  // still running on it.
   struct Impl;
+  const std::shared_ptr<Impl>& impl() const { return impl_; }
+
+ private:
   ClientOptions options_;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 // application/x-www-form-urlencoded text of the fields, in the order given.

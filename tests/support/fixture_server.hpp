@@ -1,0 +1,108 @@
+#pragma once
+// An in-process HTTP server on 127.0.0.1 (a free port) for the tests: it serves registered routes,
+// records every request, injects faults per route and tracks how many requests run at once.
+//
+//   FixtureServer srv;
+//   auto f = srv.add_file("/x.jar", bytes);        // f.url, f.sha1, f.size for the documents
+//   srv.add_handler("/token", [](const RecordedRequest& r) { return FixtureReply{200, "{}"}; });
+//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, add_redirect
+//   srv.set_delay(std::chrono::milliseconds(20)); // added before every answer
+//   srv.requests(); srv.count("/x.jar"); srv.peak_concurrency("/assets/");
+//
+// Every answer carries "Access-Control-Allow-Origin: *". Routes match the decoded path without the
+// query; a path with no route answers 404. Routes and faults may change while the server runs.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // the raw path and query as sent
+  std::string path;    // the decoded path without the query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The first header with this name, compared without case; empty when absent.
+  std::string header(std::string_view name) const;
+};
+
+struct FixtureReply {
+  FixtureReply(int status = 200, std::string body = {},
+               std::string content_type = "application/octet-stream",
+               std::vector<std::pair<std::string, std::string>> headers = {})
+      : status(status),
+        body(std::move(body)),
+        content_type(std::move(content_type)),
+        headers(std::move(headers)) {}
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/octet-stream";
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+using FixtureHandler = std::function<FixtureReply(const RecordedRequest&)>;
+
+class FixtureServer {
+ public:
+  struct File {
+    std::string url;
+    std::string sha1;  // 40 lower-case hexadecimal digits of the body
+    std::uint64_t size;
+  };
+
+  FixtureServer();
+  ~FixtureServer();
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+
+  int port() const;
+  // "http://127.0.0.1:<port>" followed by the path.
+  std::string url(std::string_view path = "") const;
+
+  // A static body for every method, with its real SHA-1 and size.
+  File add_file(const std::string& path, std::string body,
+                std::string content_type = "application/octet-stream");
+  File add_json(const std::string& path, std::string body) {
+    return add_file(path, std::move(body), "application/json");
+  }
+  // A handler that builds the answer from the request (called on a server thread).
+  void add_handler(const std::string& path, FixtureHandler handler);
+  // Answers with `status` and a Location header.
+  void add_redirect(const std::string& path, const std::string& location, int status = 302);
+  void remove(const std::string& path);
+
+  // Faults on a route (kept when the route's content is replaced):
+  // answer this status (with the route's body) instead of its own;
+  void set_status(const std::string& path, int status);
+  // announce the whole length but send only the first `bytes` bytes, then close the connection;
+  void cut_body(const std::string& path, std::size_t bytes);
+  // send the body in pieces of `chunk` bytes with `pause` before each one;
+  void slow_body(const std::string& path, std::size_t chunk, std::chrono::milliseconds pause);
+  // no fault any more.
+  void clear_faults(const std::string& path);
+  // Added before every answer, on every route.
+  void set_delay(std::chrono::milliseconds delay);
+
+  // Every request so far, in the order in which they arrived.
+  std::vector<RecordedRequest> requests() const;
+  // How many requests asked for this exact path.
+  std::size_t count(std::string_view path) const;
+  // The most requests that were in progress at one moment (from arrival to the last body byte),
+  // over all paths or over the paths that start with `prefix`.
+  std::size_t peak_concurrency(std::string_view prefix = "") const;
+  // Forgets the recorded requests.
+  void clear_log();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testing_support
