@@ -231,8 +231,14 @@ class Session:
         except WebDriverError:
             return None
 
+    def settle(self):
+        """Returns once the page has painted what its script last changed."""
+        self.execute_async("const done = arguments[0];"
+                           "requestAnimationFrame(() => requestAnimationFrame(() => done(1)));")
+
     def screenshot(self, name=None):
         """Saves a PNG of the page under the output directory; returns its path."""
+        self.settle()
         png = base64.b64decode(self._request("GET", self._s("/screenshot")))
         os.makedirs(self.output_dir, exist_ok=True)
         path = os.path.join(self.output_dir, f"{name or self.name}.png")
@@ -251,3 +257,54 @@ class Session:
                 return f.read().splitlines()
         except FileNotFoundError:
             return []
+
+
+class FixtureServices:
+    """The loopback stand-ins for every outside service (the zarvi-fixture-services program).
+
+    It listens on a free 127.0.0.1 port; `env` points the launcher (and through it the page) at
+    it, `info` holds the values the fakes hand out, and requests() lists what reached it.
+    """
+
+    def __init__(self, program, game_jar):
+        self.dir = tempfile.mkdtemp(prefix="zarvi-services-")
+        self.proc = subprocess.Popen(
+            [os.path.abspath(program), "--game-jar", os.path.abspath(game_jar), "--out", self.dir],
+            stdin=subprocess.PIPE)
+        info_path = os.path.join(self.dir, "fixture.json")
+        try:
+            wait_for(lambda: os.path.exists(info_path) or self.proc.poll() is not None,
+                     "the fixture services")
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"the fixture services ended with {self.proc.returncode}")
+        except BaseException:
+            self.close()
+            raise
+        with open(info_path) as f:
+            self.info = json.load(f)
+        self.base = self.info["base"]
+        self.env = {"ZARVI_SERVICES": os.path.join(self.dir, "services.json")}
+
+    def requests(self):
+        with urllib.request.urlopen(self.base + "/_requests", timeout=10) as resp:
+            return json.loads(resp.read())
+
+    def paths(self):
+        return [r["path"] for r in self.requests()]
+
+    def fault(self, **faults):
+        """Makes the sign-in fail as given (see the program); no arguments: no failure."""
+        req = urllib.request.Request(self.base + "/_fault", data=json.dumps(faults).encode(),
+                                     method="POST")
+        with urllib.request.urlopen(req, timeout=10) as resp:
+            resp.read()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)

@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The whole road in the real launcher: sign in, create an instance, install it and play.
+
+Every outside service is the zarvi-fixture-services program on loopback (see harness.py); the
+game is the stand-in game jar, run by the system's Java. Each test starts its own services, X
+server, WebKitWebDriver and launcher. Run one test with: test_road.py RoadTests.test_name
+(ZARVI_LAUNCHER, ZARVI_FIXTURE_SERVICES and ZARVI_TEST_GAME name the programs and the jar).
+"""
+
+import hashlib
+import json
+import os
+import stat
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
+SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
+GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
+OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+
+SIGN_IN = "Mit Microsoft anmelden"
+PLAY = "▶ Spielen"
+STOP = "⏹ Stoppen"
+# The sign-in chain in the order the launcher must walk it.
+CHAIN = ["/live/oauth20_token.srf", "/xbl/user/authenticate", "/xsts/xsts/authorize",
+         "/mc/authentication/login_with_xbox", "/mc/minecraft/profile"]
+
+
+class RoadTests(unittest.TestCase):
+    def setUp(self):
+        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
+        self.addCleanup(self.svc.close)
+        self.account = self.svc.info["account"]
+        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "road"), self._testMethodName,
+                                 self.svc.env)
+        self.s.__enter__()
+        self.addCleanup(self.s.close)
+        harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
+
+    # --- helpers ----------------------------------------------------------------------------
+
+    def texts(self, css):
+        return self.s.execute(
+            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
+            css)
+
+    def wait_texts(self, css, what, cond=bool, timeout=harness.DEADLINE):
+        return harness.wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+
+    def button_texts(self):
+        return self.texts("button")
+
+    def shot(self, name, top_of=None):
+        """A screenshot; with `top_of`, after scrolling that element to the top of the view."""
+        if top_of:
+            self.s.execute("document.querySelector(arguments[0]).scrollIntoView()", top_of)
+        return self.s.screenshot(f"{self._testMethodName}-{name}")
+
+    def assert_not_blank(self, path):
+        deviation = subprocess.run(
+            ["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]",
+             "info:"], check=True, capture_output=True, text=True).stdout
+        self.assertGreater(float(deviation), 0.01, f"{path} looks blank")
+
+    def sign_in_on_page(self):
+        self.s.click_button("Accounts")
+        harness.wait_for(lambda: SIGN_IN in self.s.text(), "the Accounts page")
+        self.s.click_button(SIGN_IN)
+        self.wait_texts(".account-card.active .username", "the signed-in account",
+                        lambda t: t == [self.account["username"]])
+
+    def sign_in_by_command(self):
+        self.assertEqual(self.s.invoke("auth_open_window"), ("ok", None))
+        harness.wait_for(lambda: self.s.invoke("list_accounts")[1]["active_uuid"],
+                         "the signed-in account")
+
+    def log_lines(self):
+        return self.s.execute(
+            "return [...document.querySelectorAll('.log-pane .log-line')]"
+            "  .map((e) => [e.className, e.textContent])")
+
+    def instance_dir(self, instance_id):
+        return os.path.join(self.s.data_file("instances"), instance_id)
+
+    def read_json(self, name):
+        with open(self.s.data_file(name)) as f:
+            return json.load(f)
+
+    # --- accounts ---------------------------------------------------------------------------
+
+    def test_sign_in_through_the_accounts_page(self):
+        s, acc = self.s, self.account
+        # The page was handed loopback addresses only.
+        page_endpoints = s.execute("return window.__ZARVI_ENDPOINTS__")
+        outside = {k: v for k, v in page_endpoints.items()
+                   if v.startswith("http") and not v.startswith(self.svc.base + "/")}
+        self.assertEqual(outside, {})
+        self.assertEqual(self.texts(".account-tag .hint"), ["Nicht eingeloggt"])
+
+        s.click_button("Accounts")
+        harness.wait_for(lambda: "Noch kein Account verbunden." in s.text(), "the empty list")
+        self.shot("1-no-account")
+        self.sign_in_on_page()
+        self.assertEqual(self.texts(".account-card.active .hint.mono"), [acc["uuid"]])
+        self.assertIn("AKTIV", s.text().upper())
+        self.wait_texts(".account-tag .username", "the account tag",
+                        lambda t: t == [acc["username"]])
+        self.wait_texts(".player-card .player-name", "the player card",
+                        lambda t: t == [acc["username"]])
+        harness.wait_for(lambda: self.texts(".player-rank") == ["OWNER"], "the rank from the list")
+        self.assertEqual([b for b in self.button_texts() if SIGN_IN in b], [SIGN_IN])
+        self.assert_not_blank(self.shot("2-signed-in"))
+
+        # The page's list carries no token.
+        status, view = s.invoke("list_accounts")
+        self.assertEqual(status, "ok", view)
+        self.assertEqual(view["active_uuid"], acc["uuid"])
+        self.assertEqual([(a["uuid"], a["username"], a["mc_access_token"], a["ms_refresh_token"])
+                          for a in view["accounts"]], [(acc["uuid"], acc["username"], "", "")])
+        for secret in ("mc_access_token", "ms_refresh_token", "ms_access_token"):
+            self.assertNotIn(acc[secret], s.execute("return document.documentElement.outerHTML"))
+
+        # The store holds the tokens, readable by the player only.
+        mode = stat.S_IMODE(os.stat(s.data_file("accounts.json")).st_mode)
+        self.assertEqual(oct(mode), oct(0o600))
+        stored = self.read_json("accounts.json")
+        self.assertEqual(stored["active_uuid"], acc["uuid"])
+        self.assertEqual([(a["uuid"], a["username"], a["mc_access_token"], a["ms_refresh_token"])
+                          for a in stored["accounts"]],
+                         [(acc["uuid"], acc["username"], acc["mc_access_token"],
+                           acc["ms_refresh_token"])])
+
+        # On the wire: the authorize page, then the chain in order; the redirect itself never
+        # loads, since the sign-in window stops it.
+        reqs = self.svc.requests()
+        paths = [r["path"] for r in reqs]
+        self.assertEqual([p for p in paths if p.startswith(("/live/", "/xbl/", "/xsts/", "/mc/"))],
+                         ["/live/oauth20_authorize.srf"] + CHAIN)
+        token = next(r for r in reqs if r["path"] == CHAIN[0])
+        self.assertEqual(token["method"], "POST")
+        self.assertIn("grant_type=authorization_code", token["body"])
+        profile = next(r for r in reqs if r["path"] == CHAIN[-1])
+        self.assertEqual(profile["headers"].get("Authorization"),
+                         "Bearer " + acc["mc_access_token"])
+
+    def test_sign_in_failures_show_in_the_error_box_and_store_nothing(self):
+        s = self.s
+        s.click_button("Accounts")
+        harness.wait_for(lambda: SIGN_IN in s.text(), "the Accounts page")
+        cases = [
+            ({"authorize": "denied"}, "access_denied", False),
+            ({"authorize": "wrong_state"}, "invalid state in redirect", False),
+            ({"xsts_xerr": 2148916233}, "no Xbox account linked to this Microsoft account", True),
+            ({"profile_404": True}, "Microsoft account does not own Minecraft", True),
+        ]
+        for number, (fault, message, redeemed) in enumerate(cases, 1):
+            with self.subTest(fault=fault):
+                before = self.svc.paths().count(CHAIN[0])
+                self.svc.fault(**fault)
+                s.click_button(SIGN_IN)
+                box = self.wait_texts(".error-box", "the error box")
+                self.assertEqual(box[0].splitlines()[0], "Login fehlgeschlagen")
+                self.assertIn(message, box[0])
+                self.assertEqual(self.svc.paths().count(CHAIN[0]) - before, int(redeemed))
+                self.shot(f"error-{number}-{next(iter(fault))}")
+                s.click_button("OK")
+                harness.wait_for(lambda: not self.texts(".error-box"), "the box to close")
+        self.assertEqual(s.invoke("list_accounts"), ("ok", {"accounts": [], "active_uuid": None}))
+        self.assertFalse(os.path.exists(s.data_file("accounts.json")))
+        self.assertIn("Noch kein Account verbunden.", s.text())
+        # With the services well again the next try succeeds.
+        self.svc.fault()
+        self.sign_in_on_page()
+
+    # --- game launch ------------------------------------------------------------------------
+
+    def test_play_shows_the_game_output_and_its_exit(self):
+        s, acc = self.s, self.account
+        self.sign_in_by_command()
+        status, inst = s.invoke("create_instance", {"name": "Road", "versionId": "1.20.1"})
+        self.assertEqual(status, "ok", inst)
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the Play button")
+        s.click_button(PLAY)
+        harness.wait_for(lambda: any(t == "game: exiting" for _, t in self.log_lines()),
+                         "the game's last line", timeout=120)
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after the exit")
+        self.shot("log")
+
+        lines = self.log_lines()
+        self.assertEqual({c for c, _ in lines}, {"log-line stdout"})
+        texts = [t for _, t in lines]
+        self.assertEqual(texts[:9], [
+            "game: started", "arg: --username", "arg: " + acc["username"], "arg: --version",
+            "arg: 1.20.1", "arg: --uuid", "arg: " + acc["uuid"], "arg: --accessToken",
+            "arg: ********"])
+        self.assertEqual(texts[-1], "game: exiting")
+        self.assertIn("cwd: " + self.instance_dir(inst["id"]), texts)
+        self.assertNotIn(acc["mc_access_token"], s.text())
+
+        # What the installation left on disk is what the services served.
+        root = self.s.data_file("")
+        with open(GAME_JAR, "rb") as f:
+            jar = f.read()
+        with open(os.path.join(root, "versions/1.20.1/1.20.1.jar"), "rb") as f:
+            self.assertEqual(hashlib.sha1(f.read()).hexdigest(), hashlib.sha1(jar).hexdigest())
+        self.assertTrue(os.path.isfile(
+            os.path.join(root, "libraries/org/zarvi/fixture/util/1.0/util-1.0.jar")))
+        paths = self.svc.paths()
+        objects = [p[len("/assets/"):] for p in paths if p.startswith("/assets/")]
+        self.assertEqual(len(objects), 2)
+        for obj in objects:
+            self.assertTrue(os.path.isfile(os.path.join(root, "assets/objects", obj)), obj)
+        self.assertFalse(any("mac-only" in p for p in paths), "a library of another system")
+        self.assertIsInstance(self.read_json("instances.json")["instances"][0]["last_played"], str)
+
+        # A game that keeps running shows Stop; Stop ends it and the page returns to idle.
+        with open(os.path.join(self.instance_dir(inst["id"]), "mode"), "w") as f:
+            f.write("sleep")
+        s.click_button(PLAY)
+        harness.wait_for(lambda: STOP in self.button_texts(), "the Stop button", timeout=60)
+        self.assertIn("game: sleeping", [t for _, t in self.log_lines()])
+        self.shot("running", ".detail-head")
+        s.click_button(STOP)
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after Stop")
+        # The second start found everything installed.
+        self.assertEqual(self.svc.paths().count("/files/client.jar"), 1)
+
+    # --- the whole road ---------------------------------------------------------------------
+
+    def test_main_road_sign_in_create_play(self):
+        s, acc = self.s, self.account
+        self.shot("1-home")
+        self.sign_in_on_page()
+        self.shot("2-signed-in")
+
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: "Noch keine Modpacks." in s.text(), "the empty library")
+        s.click_button("Erstes Modpack erstellen")
+        rows = self.wait_texts(".version-row .version-id", "the version list")
+        releases = [v for v in self.svc.info["versions"] if v != "23w31a"]
+        self.assertEqual(rows, releases)
+        s.type(".modal input[placeholder='z.B. Vanilla 1.21']", "Mein Abenteuer")
+        s.click_button("Vanilla")
+        s.click(".version-row:first-child")
+        harness.wait_for(lambda: self.texts(".loader-tab.active .loader-tab-label") == ["Vanilla"]
+                         and self.texts(".version-row.active .version-id") == ["1.20.1"],
+                         "the choices in the dialog")
+        self.shot("3-new-instance")
+        s.click_button("Erstellen")
+        harness.wait_for(lambda: not self.texts(".modal"), "the dialog to close")
+        self.wait_texts(".instance-row .instance-name", "the new instance",
+                        lambda t: t == ["Mein Abenteuer"])
+        self.assertIn("vanilla · Minecraft 1.20.1", s.text())
+        self.shot("4-library")
+
+        s.click_button(PLAY)
+        harness.wait_for(lambda: any(t == "game: exiting" for _, t in self.log_lines()),
+                         "the game's output", timeout=120)
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the exit")
+        texts = [t for _, t in self.log_lines()]
+        self.assertEqual(texts[0], "game: started")
+        self.assertIn("arg: " + acc["username"], texts)
+        self.assert_not_blank(self.shot("5-log"))
+        self.shot("6-exited", ".detail-head")
+
+        status, listed = s.invoke("list_instances")
+        self.assertEqual(status, "ok", listed)
+        self.assertEqual([(i["name"], i["version_id"], i["loader"]) for i in listed],
+                         [("Mein Abenteuer", "1.20.1", "vanilla")])
+        self.assertIsNotNone(listed[0]["last_played"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
