@@ -95,11 +95,12 @@ class RoadTests(unittest.TestCase):
 
     def test_sign_in_through_the_accounts_page(self):
         s, acc = self.s, self.account
-        # The page was handed loopback addresses only.
+        # The page is handed the launcher's whole address record: loopback addresses only.
         page_endpoints = s.execute("return window.__ZARVI_ENDPOINTS__")
-        outside = {k: v for k, v in page_endpoints.items()
-                   if v.startswith("http") and not v.startswith(self.svc.base + "/")}
-        self.assertEqual(outside, {})
+        addresses = {k: v for k, v in page_endpoints.items() if v.startswith("http")}
+        self.assertGreater(len(addresses), 10)
+        self.assertEqual({k: v for k, v in addresses.items()
+                          if not v.startswith(self.svc.base + "/")}, {})
         self.assertEqual(self.texts(".account-tag .hint"), ["Nicht eingeloggt"])
 
         s.click_button("Accounts")
@@ -181,9 +182,16 @@ class RoadTests(unittest.TestCase):
 
     def test_play_shows_the_game_output_and_its_exit(self):
         s, acc = self.s, self.account
-        self.sign_in_by_command()
         status, inst = s.invoke("create_instance", {"name": "Road", "versionId": "1.20.1"})
         self.assertEqual(status, "ok", inst)
+        # Without an account, Play leads to the Accounts page and starts nothing.
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the Play button")
+        s.click_button(PLAY)
+        harness.wait_for(lambda: SIGN_IN in s.text(), "the Accounts page")
+        self.assertEqual([p for p in self.svc.paths() if p.startswith(("/mojang/", "/files/"))], [])
+
+        self.sign_in_by_command()
         s.click_button("Modpacks")
         harness.wait_for(lambda: PLAY in self.button_texts(), "the Play button")
         s.click_button(PLAY)
@@ -230,6 +238,16 @@ class RoadTests(unittest.TestCase):
         harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after Stop")
         # The second start found everything installed.
         self.assertEqual(self.svc.paths().count("/files/client.jar"), 1)
+
+        # A game that fails: its standard error reaches the page as such, and the page is idle.
+        with open(os.path.join(self.instance_dir(inst["id"]), "mode"), "w") as f:
+            f.write("crash")
+        s.click_button(PLAY)
+        crash = ("log-line stderr", 'Exception in thread "main" java.lang.IllegalStateException: '
+                 "the test game crashed")
+        harness.wait_for(lambda: crash in [tuple(line) for line in self.log_lines()],
+                         "the game's error output", timeout=60)
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after the crash")
 
     # --- the whole road ---------------------------------------------------------------------
 
