@@ -232,9 +232,13 @@ class Session:
             return None
 
     def settle(self):
-        """Returns once the page has painted what its script last changed."""
-        self.execute_async("const done = arguments[0];"
-                           "requestAnimationFrame(() => requestAnimationFrame(() => done(1)));")
+        """Returns once the page's finite animations have ended and it has painted the result."""
+        self.execute_async(
+            "const done = arguments[0];"
+            "const finite = document.getAnimations()"
+            "  .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);"
+            "Promise.all(finite.map((a) => a.finished.catch(() => null))).then(() =>"
+            "  requestAnimationFrame(() => requestAnimationFrame(() => done(1))));")
 
     def screenshot(self, name=None):
         """Saves a PNG of the page under the output directory; returns its path."""
