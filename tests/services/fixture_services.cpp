@@ -8,7 +8,7 @@
 // as it should, a Mojang version manifest whose versions all run the stand-in game jar (documents
 // generated with the real SHA-1s and sizes of the bytes served), and the small documents and
 // images the page fetches. GET /_requests lists every request so far (but
-// those to /_requests and /_fault); POST /_fault makes the sign-in fail (see Faults). The program
+// those of the test's own controls); POST /_fault makes the sign-in fail (see Faults). The program
 // ends when its standard input closes.
 #include <nlohmann/json.hpp>
 
@@ -130,12 +130,29 @@ FixtureReply refuse(const std::string& why) {
   return json_reply(400, {{"error", "invalid_request"}, {"error_description", why}});
 }
 
+// The page shown while a sign-in is held: it asks /_hold until it may go on to `location`.
+std::string hold_page(const std::string& location) {
+  return "<!doctype html><html><head><title>Anmelden</title></head><body>"
+         "<h1>Microsoft-Konto</h1><p>Anmeldung l\u00e4uft...</p><script>"
+         "const go = " +
+         json(location).dump() +
+         ";"
+         "setInterval(async () => {"
+         "  try {"
+         "    const r = await fetch('/_hold');"
+         "    if ((await r.json()).release) location.href = go;"
+         "  } catch (e) {}"
+         "}, 100);"
+         "</script></body></html>";
+}
+
 json parse_or_null(const std::string& text) {
   return json::parse(text, nullptr, false);
 }
 
 // Failures a test asks for with POST /_fault and a JSON object (keys left out: no failure):
-// "authorize": "denied" (the player refuses) or "wrong_state" (a redirect that is not ours);
+// "authorize": "denied" (the player refuses), "wrong_state" (a redirect that is not ours) or
+// "hold" (the sign-in page waits, and goes on once a later POST drops "hold");
 // "xsts_xerr": the XErr number of a refused XSTS authorization; "profile_404": no Minecraft.
 struct Faults {
   std::mutex mu;
@@ -165,6 +182,10 @@ struct Services {
 
     // The authorize page signs the player in at once and sends the window to the desktop
     // redirect with a code, as Microsoft does after a successful sign-in.
+    srv.add_handler("/_hold", [f = faults](const RecordedRequest&) {
+      std::lock_guard lk(f->mu);
+      return json_reply(200, {{"release", f->authorize != "hold"}});
+    });
     srv.add_handler(live + "/oauth20_authorize.srf", [desktop,
                                                       f = faults](const RecordedRequest& r) {
       std::map<std::string, std::string> q;
@@ -178,6 +199,12 @@ struct Services {
         fault = f->authorize;
       }
       std::string location = desktop + "?code=" + kCode;
+      if (fault == "hold") {
+        // A sign-in page that waits until the test lets it go on (POST /_fault without "hold").
+        std::string go = location;
+        if (q.count("state")) go += "&state=" + q["state"];
+        return FixtureReply(200, hold_page(go), "text/html; charset=utf-8");
+      }
       if (fault == "denied")
         location = desktop + "?error=access_denied&error_description=The+user+has+denied+access";
       if (fault == "wrong_state")
@@ -359,7 +386,7 @@ struct Services {
     srv.add_handler("/_requests", [this](const RecordedRequest&) {
       json out = json::array();
       for (const auto& r : srv.requests()) {
-        if (r.path == "/_requests" || r.path == "/_fault") continue;
+        if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold") continue;
         json headers = json::object();
         for (const auto& [k, v] : r.headers) headers[k] = v;
         out.push_back({{"method", r.method},

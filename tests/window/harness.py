@@ -9,6 +9,7 @@ instead of opened. Python standard library only.
 import base64
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -251,6 +252,22 @@ class Session:
         return path
 
     # --- what the launcher did --------------------------------------------------------------
+
+    def x_windows(self, title):
+        """The sizes (width, height) of the mapped top-level windows on this display that carry
+        `title`."""
+        out = subprocess.run(["xwininfo", "-root", "-children", "-display", self.display],
+                             capture_output=True, text=True, check=True).stdout
+        sizes = []
+        for line in out.splitlines():
+            match = re.match(r'\s*0x[0-9a-f]+ "(.*)": \(.*\)\s+(\d+)x(\d+)[+-]', line)
+            if match and match.group(1) == title:
+                wid = line.split()[0]
+                state = subprocess.run(["xwininfo", "-id", wid, "-display", self.display],
+                                       capture_output=True, text=True).stdout
+                if "IsViewable" in state:
+                    sizes.append((int(match.group(2)), int(match.group(3))))
+        return sizes
 
     def data_file(self, name):
         return os.path.join(self.data_home, "ZarviLauncher", name)

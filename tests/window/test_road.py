@@ -106,7 +106,21 @@ class RoadTests(unittest.TestCase):
         s.click_button("Accounts")
         harness.wait_for(lambda: "Noch kein Account verbunden." in s.text(), "the empty list")
         self.shot("1-no-account")
-        self.sign_in_on_page()
+        # While the player is still on the sign-in page, its window is open and the page waits.
+        self.svc.fault(authorize="hold")
+        s.click_button(SIGN_IN)
+        harness.wait_for(lambda: self.s.x_windows("Microsoft Anmelden") == [(500, 720)],
+                         "the sign-in window")
+        harness.wait_for(lambda: s.execute(
+            "const b = document.querySelector('.page-header .btn.primary');"
+            "return b.disabled && b.innerText.trim() === 'Login-Fenster offen...'"),
+            "the waiting sign-in button")
+        self.shot("2-window-open")
+        self.svc.fault()
+        self.wait_texts(".account-card.active .username", "the signed-in account",
+                        lambda t: t == [acc["username"]])
+        harness.wait_for(lambda: self.s.x_windows("Microsoft Anmelden") == [],
+                         "the sign-in window to close")
         self.assertEqual(self.texts(".account-card.active .hint.mono"), [acc["uuid"]])
         self.assertIn("AKTIV", s.text().upper())
         self.wait_texts(".account-tag .username", "the account tag",
@@ -115,7 +129,7 @@ class RoadTests(unittest.TestCase):
                         lambda t: t == [acc["username"]])
         harness.wait_for(lambda: self.texts(".player-rank") == ["OWNER"], "the rank from the list")
         self.assertEqual([b for b in self.button_texts() if SIGN_IN in b], [SIGN_IN])
-        self.assert_not_blank(self.shot("2-signed-in"))
+        self.assert_not_blank(self.shot("3-signed-in"))
 
         # The page's list carries no token.
         status, view = s.invoke("list_accounts")
