@@ -3,10 +3,7 @@
 #include <limits>
 
 #include "core/uuid.hpp"
-
-namespace http::detail {
-const char* reason_phrase(long status);
-}
+#include "platform/http/curl_common.hpp"
 
 namespace auth::ms {
 namespace {
