@@ -54,6 +54,7 @@ struct Spec {
   bool shared_asset = false;       // two names with the same object
   bool shared_library = false;     // two libraries with the same artifact path
   std::string wrong_library_sha1;  // non-empty: the first library's published digest
+  std::string raw_first_asset;     // non-empty: the first asset's value in the index, as JSON
 };
 
 // Serves a manifest, a version JSON, a client jar, libraries, an asset index and asset objects,
@@ -106,6 +107,8 @@ struct FakeMojang {
       std::snprintf(name, sizeof name, "minecraft/sounds/%04d.ogg", i);
       objects[name] = {{"hash", hash}, {"size", body.size()}};
       if (i == 0 && s.shared_asset) objects["minecraft/lang/copy.json"] = objects[name];
+      if (i == 0 && !s.raw_first_asset.empty())
+        objects[name] = nlohmann::ordered_json::parse(s.raw_first_asset);
     }
     auto index = srv->add_json("/indexes/" + s.index_id + ".json",
                                nlohmann::ordered_json{{"objects", objects}}.dump());
@@ -386,6 +389,9 @@ TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
        "invalid library path: ../../escape.jar"},
       {"absolute library path", [](Spec& s) { s.library_path_override = "/tmp/escape.jar"; },
        "invalid library path: /tmp/escape.jar"},
+      {"library path with NUL",
+       [](Spec& s) { s.library_path_override = std::string("ok/..\0x.jar", 11); },
+       std::string("invalid library path: ok/..\0x.jar", 33)},
       {"asset hash", [](Spec& s) { s.asset_hash_override = "../../../escape"; },
        "invalid asset hash: ../../../escape"},
       {"short asset hash", [](Spec& s) { s.asset_hash_override = "ab"; }, "invalid asset hash: ab"},
@@ -462,4 +468,43 @@ TEST(VerifiedDownload, ReuseFetchAndMismatch) {
   EXPECT_EQ(nf.error().kind(), LauncherError::Kind::Http);
   EXPECT_TRUE(fs::is_directory(missing.parent_path()));
   EXPECT_FALSE(fs::exists(part_path(missing)));
+}
+
+TEST(InstallVersion, StageFailures) {
+  {
+    // No marker and no network: the manifest fetch fails even with every file on disk.
+    FakeMojang mojang;
+    Env env;
+    {
+      http::Client client;
+      ASSERT_TRUE(install_version(env.paths, client, mojang.endpoints, "1.20.1", nullptr));
+    }
+    fs::remove(env.paths.version_dir("1.20.1") / ".installed-v1");
+    mojang.srv.reset();
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), LauncherError::Kind::Http) << r.error().text();
+  }
+  {
+    // A stored version JSON that does not parse is not fetched again, and stays.
+    FakeMojang mojang;
+    Env env;
+    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    write_text(json, "{\"id\": ");
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind("json: ", 0), 0u) << r.error().text();
+    EXPECT_EQ(mojang.srv->count("/v/1.20.1.json"), 0u);
+    EXPECT_EQ(read_text(json), "{\"id\": ");
+  }
+  {
+    // An asset entry that is not an asset object fails when it is reached, without a position.
+    Spec spec;
+    spec.raw_first_asset = R"("x")";
+    FakeMojang mojang(spec);
+    Env env;
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "json: invalid type: string \"x\", expected struct AssetObject");
+  }
 }
