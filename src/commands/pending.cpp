@@ -4,15 +4,6 @@
 
 namespace commands {
 
-Answer list_versions(Ctx&, bool) {
-  return not_implemented("list_versions");
-}
-Answer launch_instance(Ctx&, std::string, std::optional<launch::JoinServer>) {
-  return not_implemented("launch_instance");
-}
-Answer stop_instance(Ctx&, std::string) {
-  return not_implemented("stop_instance");
-}
 Answer analyze_crash(Ctx&, std::string) {
   return not_implemented("analyze_crash");
 }

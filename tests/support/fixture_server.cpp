@@ -51,6 +51,7 @@ std::string RecordedRequest::header(std::string_view name) const {
 struct FixtureServer::Impl {
   httplib::Server srv;
   std::thread thread;
+  std::atomic<bool> ended{false};  // the accept loop has returned
   int port = 0;
 
   mutable std::mutex mu;
@@ -170,14 +171,13 @@ FixtureServer::FixtureServer() : impl_(new Impl) {
   // The library listens with a backlog of 5, which drops the connections of a burst of parallel
   // clients for a second; listen() again with a deep one.
   if (listen_fd >= 0) ::listen(listen_fd, 1024);
-  std::atomic<bool> ended{false};
-  impl_->thread = std::thread([this, &ended] {
+  impl_->thread = std::thread([this] {
     impl_->srv.listen_after_bind();
-    ended = true;
+    impl_->ended = true;
   });
   // stop() only reaches a loop that runs, so the constructor waits for it.
-  while (!s.is_running() && !ended) std::this_thread::yield();
-  if (ended) std::abort();
+  while (!s.is_running() && !impl_->ended) std::this_thread::yield();
+  if (impl_->ended) std::abort();
 }
 
 FixtureServer::~FixtureServer() {

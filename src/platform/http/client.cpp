@@ -19,7 +19,7 @@ constexpr long kConnectTimeoutSeconds = 30;
 // A transfer slower than 1 byte per second for 60 seconds is given up.
 constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedSeconds = 60;
-constexpr size_t kIdleHandles = 8;
+constexpr size_t kIdleHandles = 32;
 
 void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<Client::Impl*>(user)->locks[data].lock();

@@ -1,0 +1,47 @@
+#pragma once
+// Asking a Java executable for its major version, and choosing among the installed ones.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace java {
+
+struct ProbeResult {
+  bool ok = false;
+  uint32_t major = 0;  // meaningful only when ok
+};
+
+// A chosen runtime: its executable and major version.
+struct JavaChoice {
+  std::filesystem::path path;
+  uint32_t major = 0;
+};
+
+// The major version in the output of "java -version": standard error first, then standard output;
+// the first line that contains "version" decides ("21.0.2" → 21, "1.8.0_402" → 8).
+std::optional<uint32_t> parse_version_output(std::string_view err, std::string_view out);
+
+// Runs `exe -version` with standard input closed and reads both outputs.
+ProbeResult probe(const std::filesystem::path& exe);
+
+// The candidates in order: $JAVA_HOME/bin/java (when set and valid UTF-8), the bare "java" of the
+// search path, then <jvm_dir>/<entry>/bin/java for every entry as the listing gives it.
+std::vector<std::filesystem::path> system_candidates(const char* java_home,
+                                                     const std::filesystem::path& jvm_dir);
+
+// Where find_compatible looks. The default reads JAVA_HOME and lists /usr/lib/jvm; tests replace
+// it.
+using CandidateSource = std::function<std::vector<std::filesystem::path>()>;
+void set_candidate_source(CandidateSource source);  // an empty function restores the default
+std::vector<std::filesystem::path> candidates();
+
+// Of the candidates whose probe succeeds with a major version of at least `required`, the one
+// with the lowest major version; the first one wins a tie. The probes run side by side.
+std::optional<JavaChoice> find_compatible(uint32_t required,
+                                          const std::vector<std::filesystem::path>& candidates);
+std::optional<JavaChoice> find_compatible(uint32_t required);
+
+}  // namespace java

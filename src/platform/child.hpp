@@ -1,0 +1,48 @@
+#pragma once
+// Child processes with piped output: posix_spawn, no shell, every launcher descriptor but the
+// three standard ones closed in the child, and a pidfd so that a signal can never reach a process
+// that merely reuses the pid.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace platform {
+
+struct SpawnSpec {
+  // A path (made absolute before the working directory changes), or a bare name searched on PATH.
+  std::filesystem::path program;
+  std::vector<std::string> args;  // without argv[0]; argv[0] is the program's text
+  std::optional<std::filesystem::path> cwd;
+  bool stdin_null = false;  // /dev/null instead of the launcher's standard input
+};
+
+// A started child whose standard output and error are pipes. The read ends belong to the caller.
+struct PipedChild {
+  pid_t pid = -1;
+  int pidfd = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+};
+
+// Starts the child. Failure (including a program that cannot be executed): LauncherError::Io.
+Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd);
+
+// Sends `signal` through a pidfd; false with errno set when it could not be sent.
+bool pidfd_signal(int pidfd, int signal);
+
+struct Captured {
+  std::string out;
+  std::string err;
+  int wait_status = 0;
+};
+
+// Starts the child, reads both pipes to their end at the same time (so a child that fills one
+// pipe while we wait on the other cannot stall), and reaps it.
+Result<Captured> run_captured(const SpawnSpec& spec);
+
+}  // namespace platform
