@@ -42,7 +42,7 @@ struct Recorder {
 };
 
 // What the fake Mojang serves for one version.
-struct Spec {
+struct Layout {
   std::string id = "1.20.1";
   int libraries = 3;         // allowed, with an artifact
   int without_artifact = 0;  // allowed, no artifact
@@ -60,7 +60,7 @@ struct Spec {
 // Serves a manifest, a version JSON, a client jar, libraries, an asset index and asset objects,
 // every document generated with the real SHA-1 and size of what is served.
 struct FakeMojang {
-  explicit FakeMojang(const Spec& spec = {}) : spec(spec) {
+  explicit FakeMojang(const Layout& layout = {}) : layout(layout) {
     srv = std::make_unique<FixtureServer>();
     endpoints.mojang_meta = srv->url("/meta");
     endpoints.mojang_assets = srv->url("/assets");
@@ -68,7 +68,7 @@ struct FakeMojang {
   }
 
   void build() {
-    const Spec& s = spec;
+    const Layout& s = layout;
     auto client = srv->add_file("/client.jar", "client jar bytes of " + s.id);
     nlohmann::ordered_json libs = nlohmann::ordered_json::array();
     for (int i = 0; i < s.libraries; ++i) {
@@ -147,7 +147,7 @@ struct FakeMojang {
     return out;
   }
 
-  Spec spec;
+  Layout layout;
   std::unique_ptr<FixtureServer> srv;
   Endpoints endpoints;
   std::string version_json;
@@ -173,10 +173,10 @@ std::vector<fs::path> part_files(const fs::path& root) {
 }  // namespace
 
 TEST(InstallVersion, FullInstallThenReadyWithoutNetwork) {
-  Spec spec;
-  spec.libraries = 10;
-  spec.assets = 120;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.libraries = 10;
+  layout.assets = 120;
+  FakeMojang mojang(layout);
   Env env;
   Recorder rec;
   {
@@ -224,12 +224,12 @@ TEST(InstallVersion, LibraryAndAssetReportCadence) {
       {3, 0, 0, 1, {{"libraries", 3, 3}}, {{"assets", 1, 1}}},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    spec.libraries = c.with_artifact;
-    spec.without_artifact = c.without_artifact;
-    spec.disallowed = c.disallowed;
-    spec.assets = c.assets;
-    FakeMojang mojang(spec);
+    Layout layout;
+    layout.libraries = c.with_artifact;
+    layout.without_artifact = c.without_artifact;
+    layout.disallowed = c.disallowed;
+    layout.assets = c.assets;
+    FakeMojang mojang(layout);
     Env env;
     Recorder rec;
     auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -278,7 +278,7 @@ TEST(InstallVersion, DownloadFaults) {
     std::string error_start;
   };
   const Case cases[] = {
-      {"hash mismatch", [](FakeMojang&) {},  // set through the spec below
+      {"hash mismatch", [](FakeMojang&) {},  // set through the layout below
        "hash mismatch for "},
       {"404", [](FakeMojang& m) { m.srv->set_status(m.library_routes[1], 404); },
        "http: HTTP status client error (404"},
@@ -287,9 +287,9 @@ TEST(InstallVersion, DownloadFaults) {
       {"cut off", [](FakeMojang& m) { m.srv->cut_body(m.asset_routes[1], 4); }, "http: "},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    if (std::string(c.name) == "hash mismatch") spec.wrong_library_sha1 = std::string(40, '0');
-    FakeMojang mojang(spec);
+    Layout layout;
+    if (std::string(c.name) == "hash mismatch") layout.wrong_library_sha1 = std::string(40, '0');
+    FakeMojang mojang(layout);
     c.fault(mojang);
     Env env;
     Recorder rec;
@@ -308,9 +308,9 @@ TEST(InstallVersion, DownloadFaults) {
 }
 
 TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
-  Spec spec;
-  spec.assets = 60;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.assets = 60;
+  FakeMojang mojang(layout);
   mojang.srv->set_delay(std::chrono::milliseconds(20));
   Env env;
   Recorder rec;
@@ -320,11 +320,11 @@ TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
 }
 
 TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
-  Spec spec;
-  spec.assets = 20;
-  spec.shared_asset = true;
-  spec.shared_library = true;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.assets = 20;
+  layout.shared_asset = true;
+  layout.shared_library = true;
+  FakeMojang mojang(layout);
   Env env;
   Recorder rec;
   auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -337,10 +337,10 @@ TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
 }
 
 TEST(InstallVersion, TwoInstallsOfOneVersionMakeOneSetOfTransfers) {
-  Spec spec;
-  spec.libraries = 6;
-  spec.assets = 30;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.libraries = 6;
+  layout.assets = 30;
+  FakeMojang mojang(layout);
   mojang.srv->set_delay(std::chrono::milliseconds(5));
   Env env;
   Recorder a, b;
@@ -381,26 +381,27 @@ TEST(InstallVersion, UnknownAndUnsafeIds) {
 TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
   struct Case {
     const char* name;
-    std::function<void(Spec&)> set;
+    std::function<void(Layout&)> set;
     std::string error;
   };
   const Case cases[] = {
-      {"library path", [](Spec& s) { s.library_path_override = "../../escape.jar"; },
+      {"library path", [](Layout& s) { s.library_path_override = "../../escape.jar"; },
        "invalid library path: ../../escape.jar"},
-      {"absolute library path", [](Spec& s) { s.library_path_override = "/tmp/escape.jar"; },
+      {"absolute library path", [](Layout& s) { s.library_path_override = "/tmp/escape.jar"; },
        "invalid library path: /tmp/escape.jar"},
       {"library path with NUL",
-       [](Spec& s) { s.library_path_override = std::string("ok/..\0x.jar", 11); },
+       [](Layout& s) { s.library_path_override = std::string("ok/..\0x.jar", 11); },
        std::string("invalid library path: ok/..\0x.jar", 33)},
-      {"asset hash", [](Spec& s) { s.asset_hash_override = "../../../escape"; },
+      {"asset hash", [](Layout& s) { s.asset_hash_override = "../../../escape"; },
        "invalid asset hash: ../../../escape"},
-      {"short asset hash", [](Spec& s) { s.asset_hash_override = "ab"; }, "invalid asset hash: ab"},
-      {"asset index id", [](Spec& s) { s.index_id = ".."; }, "invalid asset index id: .."},
+      {"short asset hash", [](Layout& s) { s.asset_hash_override = "ab"; },
+       "invalid asset hash: ab"},
+      {"asset index id", [](Layout& s) { s.index_id = ".."; }, "invalid asset index id: .."},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    c.set(spec);
-    FakeMojang mojang(spec);
+    Layout layout;
+    c.set(layout);
+    FakeMojang mojang(layout);
     Env env;
     Recorder rec;
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -499,9 +500,9 @@ TEST(InstallVersion, StageFailures) {
   }
   {
     // An asset entry that is not an asset object fails when it is reached, without a position.
-    Spec spec;
-    spec.raw_first_asset = R"("x")";
-    FakeMojang mojang(spec);
+    Layout layout;
+    layout.raw_first_asset = R"("x")";
+    FakeMojang mojang(layout);
     Env env;
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
     ASSERT_FALSE(r);
