@@ -94,7 +94,10 @@ TEST(GameOutput, ExitCodes) {
   struct Case {
     const char* script;
     const char* code;
-  } cases[] = {{"exit 0", "0"}, {"exit 1", "1"}, {"exec bash -c \"exit -1\"", "255"}, {"kill -9 $$", "null"}};
+  } cases[] = {{"exit 0", "0"},
+               {"exit 1", "1"},
+               {"exec bash -c \"exit -1\"", "255"},
+               {"kill -9 $$", "null"}};
   for (const auto& c : cases) {
     Started s;
     start(s, c.script);

@@ -42,7 +42,7 @@ struct Recorder {
 };
 
 // What the fake Mojang serves for one version.
-struct Spec {
+struct Layout {
   std::string id = "1.20.1";
   int libraries = 3;         // allowed, with an artifact
   int without_artifact = 0;  // allowed, no artifact
@@ -54,12 +54,13 @@ struct Spec {
   bool shared_asset = false;       // two names with the same object
   bool shared_library = false;     // two libraries with the same artifact path
   std::string wrong_library_sha1;  // non-empty: the first library's published digest
+  std::string raw_first_asset;     // non-empty: the first asset's value in the index, as JSON
 };
 
 // Serves a manifest, a version JSON, a client jar, libraries, an asset index and asset objects,
 // every document generated with the real SHA-1 and size of what is served.
 struct FakeMojang {
-  explicit FakeMojang(const Spec& spec = {}) : spec(spec) {
+  explicit FakeMojang(const Layout& layout = {}) : layout(layout) {
     srv = std::make_unique<FixtureServer>();
     endpoints.mojang_meta = srv->url("/meta");
     endpoints.mojang_assets = srv->url("/assets");
@@ -67,7 +68,7 @@ struct FakeMojang {
   }
 
   void build() {
-    const Spec& s = spec;
+    const Layout& s = layout;
     auto client = srv->add_file("/client.jar", "client jar bytes of " + s.id);
     nlohmann::ordered_json libs = nlohmann::ordered_json::array();
     for (int i = 0; i < s.libraries; ++i) {
@@ -106,6 +107,8 @@ struct FakeMojang {
       std::snprintf(name, sizeof name, "minecraft/sounds/%04d.ogg", i);
       objects[name] = {{"hash", hash}, {"size", body.size()}};
       if (i == 0 && s.shared_asset) objects["minecraft/lang/copy.json"] = objects[name];
+      if (i == 0 && !s.raw_first_asset.empty())
+        objects[name] = nlohmann::ordered_json::parse(s.raw_first_asset);
     }
     auto index = srv->add_json("/indexes/" + s.index_id + ".json",
                                nlohmann::ordered_json{{"objects", objects}}.dump());
@@ -144,7 +147,7 @@ struct FakeMojang {
     return out;
   }
 
-  Spec spec;
+  Layout layout;
   std::unique_ptr<FixtureServer> srv;
   Endpoints endpoints;
   std::string version_json;
@@ -170,10 +173,10 @@ std::vector<fs::path> part_files(const fs::path& root) {
 }  // namespace
 
 TEST(InstallVersion, FullInstallThenReadyWithoutNetwork) {
-  Spec spec;
-  spec.libraries = 10;
-  spec.assets = 120;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.libraries = 10;
+  layout.assets = 120;
+  FakeMojang mojang(layout);
   Env env;
   Recorder rec;
   {
@@ -221,12 +224,12 @@ TEST(InstallVersion, LibraryAndAssetReportCadence) {
       {3, 0, 0, 1, {{"libraries", 3, 3}}, {{"assets", 1, 1}}},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    spec.libraries = c.with_artifact;
-    spec.without_artifact = c.without_artifact;
-    spec.disallowed = c.disallowed;
-    spec.assets = c.assets;
-    FakeMojang mojang(spec);
+    Layout layout;
+    layout.libraries = c.with_artifact;
+    layout.without_artifact = c.without_artifact;
+    layout.disallowed = c.disallowed;
+    layout.assets = c.assets;
+    FakeMojang mojang(layout);
     Env env;
     Recorder rec;
     auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -275,7 +278,7 @@ TEST(InstallVersion, DownloadFaults) {
     std::string error_start;
   };
   const Case cases[] = {
-      {"hash mismatch", [](FakeMojang&) {},  // set through the spec below
+      {"hash mismatch", [](FakeMojang&) {},  // set through the layout below
        "hash mismatch for "},
       {"404", [](FakeMojang& m) { m.srv->set_status(m.library_routes[1], 404); },
        "http: HTTP status client error (404"},
@@ -284,9 +287,9 @@ TEST(InstallVersion, DownloadFaults) {
       {"cut off", [](FakeMojang& m) { m.srv->cut_body(m.asset_routes[1], 4); }, "http: "},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    if (std::string(c.name) == "hash mismatch") spec.wrong_library_sha1 = std::string(40, '0');
-    FakeMojang mojang(spec);
+    Layout layout;
+    if (std::string(c.name) == "hash mismatch") layout.wrong_library_sha1 = std::string(40, '0');
+    FakeMojang mojang(layout);
     c.fault(mojang);
     Env env;
     Recorder rec;
@@ -305,9 +308,9 @@ TEST(InstallVersion, DownloadFaults) {
 }
 
 TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
-  Spec spec;
-  spec.assets = 60;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.assets = 60;
+  FakeMojang mojang(layout);
   mojang.srv->set_delay(std::chrono::milliseconds(20));
   Env env;
   Recorder rec;
@@ -317,11 +320,11 @@ TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
 }
 
 TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
-  Spec spec;
-  spec.assets = 20;
-  spec.shared_asset = true;
-  spec.shared_library = true;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.assets = 20;
+  layout.shared_asset = true;
+  layout.shared_library = true;
+  FakeMojang mojang(layout);
   Env env;
   Recorder rec;
   auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -334,10 +337,10 @@ TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
 }
 
 TEST(InstallVersion, TwoInstallsOfOneVersionMakeOneSetOfTransfers) {
-  Spec spec;
-  spec.libraries = 6;
-  spec.assets = 30;
-  FakeMojang mojang(spec);
+  Layout layout;
+  layout.libraries = 6;
+  layout.assets = 30;
+  FakeMojang mojang(layout);
   mojang.srv->set_delay(std::chrono::milliseconds(5));
   Env env;
   Recorder a, b;
@@ -378,23 +381,27 @@ TEST(InstallVersion, UnknownAndUnsafeIds) {
 TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
   struct Case {
     const char* name;
-    std::function<void(Spec&)> set;
+    std::function<void(Layout&)> set;
     std::string error;
   };
   const Case cases[] = {
-      {"library path", [](Spec& s) { s.library_path_override = "../../escape.jar"; },
+      {"library path", [](Layout& s) { s.library_path_override = "../../escape.jar"; },
        "invalid library path: ../../escape.jar"},
-      {"absolute library path", [](Spec& s) { s.library_path_override = "/tmp/escape.jar"; },
+      {"absolute library path", [](Layout& s) { s.library_path_override = "/tmp/escape.jar"; },
        "invalid library path: /tmp/escape.jar"},
-      {"asset hash", [](Spec& s) { s.asset_hash_override = "../../../escape"; },
+      {"library path with NUL",
+       [](Layout& s) { s.library_path_override = std::string("ok/..\0x.jar", 11); },
+       std::string("invalid library path: ok/..\0x.jar", 33)},
+      {"asset hash", [](Layout& s) { s.asset_hash_override = "../../../escape"; },
        "invalid asset hash: ../../../escape"},
-      {"short asset hash", [](Spec& s) { s.asset_hash_override = "ab"; }, "invalid asset hash: ab"},
-      {"asset index id", [](Spec& s) { s.index_id = ".."; }, "invalid asset index id: .."},
+      {"short asset hash", [](Layout& s) { s.asset_hash_override = "ab"; },
+       "invalid asset hash: ab"},
+      {"asset index id", [](Layout& s) { s.index_id = ".."; }, "invalid asset index id: .."},
   };
   for (const auto& c : cases) {
-    Spec spec;
-    c.set(spec);
-    FakeMojang mojang(spec);
+    Layout layout;
+    c.set(layout);
+    FakeMojang mojang(layout);
     Env env;
     Recorder rec;
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
@@ -462,4 +469,43 @@ TEST(VerifiedDownload, ReuseFetchAndMismatch) {
   EXPECT_EQ(nf.error().kind(), LauncherError::Kind::Http);
   EXPECT_TRUE(fs::is_directory(missing.parent_path()));
   EXPECT_FALSE(fs::exists(part_path(missing)));
+}
+
+TEST(InstallVersion, StageFailures) {
+  {
+    // No marker and no network: the manifest fetch fails even with every file on disk.
+    FakeMojang mojang;
+    Env env;
+    {
+      http::Client client;
+      ASSERT_TRUE(install_version(env.paths, client, mojang.endpoints, "1.20.1", nullptr));
+    }
+    fs::remove(env.paths.version_dir("1.20.1") / ".installed-v1");
+    mojang.srv.reset();
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), LauncherError::Kind::Http) << r.error().text();
+  }
+  {
+    // A stored version JSON that does not parse is not fetched again, and stays.
+    FakeMojang mojang;
+    Env env;
+    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    write_text(json, "{\"id\": ");
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind("json: ", 0), 0u) << r.error().text();
+    EXPECT_EQ(mojang.srv->count("/v/1.20.1.json"), 0u);
+    EXPECT_EQ(read_text(json), "{\"id\": ");
+  }
+  {
+    // An asset entry that is not an asset object fails when it is reached, without a position.
+    Layout layout;
+    layout.raw_first_asset = R"("x")";
+    FakeMojang mojang(layout);
+    Env env;
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "json: invalid type: string \"x\", expected struct AssetObject");
+  }
 }

@@ -4,6 +4,6 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="$ROOT/build/bench"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVI_BUILD_UI=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
 cmake --build "$BUILD" --target bench_launch zarvi_test_game >/dev/null
 ZARVI_TEST_BIN_DIR="$BUILD" "$BUILD/tests/bench_launch" "$@"

@@ -109,7 +109,9 @@ Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::Jo
   {
     auto store = st.instance_store->lock();
     const Instance* found = store->get(instance_id);
-    if (!found) return LauncherError::instance_not_found(instance_id);
+    // The id names the game directory: one plain component only.
+    if (!found || !fsx::is_plain_component(found->id))
+      return LauncherError::instance_not_found(instance_id);
     instance = *found;
   }
   // 2. and 3. The active account with usable tokens.

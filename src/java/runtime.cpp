@@ -144,8 +144,7 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
 
   std::string manifest_body;
   json::Value manifest = TRY(get_json(client, *manifest_url, &manifest_body));
-  if (sha1_hex(manifest_body) != *manifest_sha1)
-    return LauncherError::hash_mismatch(*manifest_url);
+  if (sha1_hex(manifest_body) != *manifest_sha1) return LauncherError::hash_mismatch(*manifest_url);
   const json::Value* files = member(&manifest, "files");
   if (!files || !files->is_object())
     return LauncherError::other("Mojang JRE manifest missing files");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "platform/download_engine.hpp"
 #include "platform/runtime.hpp"
-#include "versions/jobs.hpp"
 #include "versions/manifest.hpp"
 #include "versions/rules.hpp"
 
@@ -69,6 +69,18 @@ Result<VersionMeta> read_meta(const fs::path& p) {
   return read_version_meta(bytes);
 }
 
+// A library, asset object or client jar: kept when it has the expected size, else fetched and
+// verified by its SHA-1.
+platform::DownloadJob job_for(std::string url, fs::path target, std::string sha1, uint64_t size) {
+  platform::DownloadJob job;
+  job.url = std::move(url);
+  job.target = std::move(target);
+  job.size = size;
+  job.sha1 = std::move(sha1);
+  job.reuse = platform::Reuse::SizeOrSha1;
+  return job;
+}
+
 bool report_due(uint64_t done, uint64_t total, uint64_t every) {
   return done % every == 0 || done == total;
 }
@@ -76,7 +88,7 @@ bool report_due(uint64_t done, uint64_t total, uint64_t every) {
 Status install_libraries(const Paths& paths, http::Client& client, const VersionMeta& meta,
                          const ProgressFn& progress) {
   uint64_t total = 0;
-  std::vector<DownloadJob> jobs;
+  std::vector<platform::DownloadJob> jobs;
   for (const Library& lib : meta.libraries) {
     if (!library_allowed(lib)) continue;
     ++total;
@@ -84,13 +96,14 @@ Status install_libraries(const Paths& paths, http::Client& client, const Version
     const Artifact& a = *lib.downloads->artifact;
     if (!fsx::is_plain_relative_path(a.path))
       return LauncherError::other("invalid library path: " + a.path);
-    jobs.push_back({a.url, paths.libraries() / a.path, a.sha1, a.size});
+    jobs.push_back(job_for(a.url, paths.libraries() / a.path, a.sha1, a.size));
   }
-  JobSet set(client);
+  // Every library at once.
+  platform::DownloadSet set(client);
   for (auto& job : jobs) set.add(std::move(job));
   uint64_t done = 0;
   while (auto result = set.next()) {
-    TRY_VOID(*result);
+    TRY_VOID(result->status);
     ++done;
     if (report_due(done, total, kLibraryReportEvery)) progress("libraries", done, total);
   }
@@ -101,7 +114,7 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
                       const AssetIndex& index, const ProgressFn& progress) {
   const uint64_t total = index.objects.size();
   auto entry = index.objects.begin();
-  JobSet set(client);
+  platform::DownloadSet set(client, kAssetWindow);
   // Takes the next entry: converts it and starts its job.
   auto take = [&]() -> Status {
     auto object = TRY(AssetObject::from_value(entry->second));
@@ -109,14 +122,14 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
     if (!is_sha1_hex(object.hash))
       return LauncherError::other("invalid asset hash: " + object.hash);
     const std::string prefix = object.hash.substr(0, 2);
-    set.add({endpoints.mojang_assets + "/" + prefix + "/" + object.hash,
-             paths.assets_objects() / prefix / object.hash, object.hash, object.size});
+    set.add(job_for(endpoints.mojang_assets + "/" + prefix + "/" + object.hash,
+                    paths.assets_objects() / prefix / object.hash, object.hash, object.size));
     return {};
   };
   for (size_t n = 0; n < kAssetWindow && entry != index.objects.end(); ++n) TRY_VOID(take());
   uint64_t done = 0;
   while (auto result = set.next()) {
-    TRY_VOID(*result);
+    TRY_VOID(result->status);
     ++done;
     if (report_due(done, total, kAssetReportEvery)) progress("assets", done, total);
     if (entry != index.objects.end()) TRY_VOID(take());

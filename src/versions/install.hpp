@@ -1,11 +1,11 @@
 #pragma once
 // Installing one vanilla game version, and the verified downloads it is made of.
 //
-// A verified download fetches into a sibling part file (the target's last extension replaced by
-// "part"), hashes while it writes, and moves the part file over the target only when the
-// lower-case hexadecimal SHA-1 matches. A body cut short is an Http error and leaves no part
-// file. At most one transfer per target path runs in the process at a time; a second caller for
-// the same target waits for the first and then finds the file in place.
+// A verified download (platform::DownloadEngine) fetches into a sibling part file (the target's
+// last extension replaced by "part"), hashes while it writes, and moves the part file over the
+// target only when the lower-case hexadecimal SHA-1 matches. A failed or cut-off transfer leaves
+// no part file. One transfer per target path runs in the process at a time; a second request for
+// the same target waits for it and shares its result.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
