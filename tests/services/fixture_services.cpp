@@ -12,6 +12,8 @@
 // ends when its standard input closes.
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -153,12 +155,15 @@ json parse_or_null(const std::string& text) {
 // Failures a test asks for with POST /_fault and a JSON object (keys left out: no failure):
 // "authorize": "denied" (the player refuses), "wrong_state" (a redirect that is not ours) or
 // "hold" (the sign-in page waits, and goes on once a later POST drops "hold");
-// "xsts_xerr": the XErr number of a refused XSTS authorization; "profile_404": no Minecraft.
+// "xsts_xerr": the XErr number of a refused XSTS authorization; "profile_404": no Minecraft;
+// "hold_client": the client jar's answer waits until a later POST drops it (up to a minute).
 struct Faults {
   std::mutex mu;
+  std::condition_variable changed;
   std::string authorize;
   long long xsts_xerr = 0;
   bool profile_404 = false;
+  bool hold_client = false;
 };
 
 struct Services {
@@ -279,6 +284,11 @@ struct Services {
     srv.add_json(runtime, R"({"linux":{}})");
 
     auto client = srv.add_file("/files/client.jar", game_jar);
+    srv.add_handler("/files/client.jar", [game_jar, f = faults](const RecordedRequest&) {
+      std::unique_lock lk(f->mu);
+      f->changed.wait_for(lk, std::chrono::minutes(1), [&] { return !f->hold_client; });
+      return FixtureReply(200, game_jar, "application/java-archive");
+    });
     auto lib = srv.add_file(libs + "/org/zarvi/fixture/util/1.0/util-1.0.jar", empty_jar());
     srv.add_file(libs + "/org/zarvi/fixture/mac-only/1.0/mac-only-1.0.jar", empty_jar());
     json objects = json::object();
@@ -380,6 +390,8 @@ struct Services {
       f->authorize = b.value("authorize", "");
       f->xsts_xerr = b.value("xsts_xerr", 0LL);
       f->profile_404 = b.value("profile_404", false);
+      f->hold_client = b.value("hold_client", false);
+      f->changed.notify_all();
       return json_reply(200, b);
     });
 

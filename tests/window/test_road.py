@@ -291,15 +291,28 @@ class RoadTests(unittest.TestCase):
         self.assertIn("vanilla · Minecraft 1.20.1", s.text())
         self.shot("4-library")
 
+        # The installation shows on the page while it runs (the client jar waits for the test).
+        self.svc.fault(hold_client=True)
         s.click_button(PLAY)
+        # The manifest step has reported; the client jar is not in place yet.
+        harness.wait_for(lambda: s.execute(
+            "const b = document.querySelector('.detail-head .actions .btn.big');"
+            "return b && b.disabled && !!b.querySelector('.spinner')"
+            "  && b.innerText.trim() === 'manifest 1/1'"),
+            "the installation on the page")
+        self.assertEqual(s.execute("return document.querySelector('.progress-fill').style.width"),
+                         "100%")
+        self.assertTrue(s.execute("return !!document.querySelector('.instance-row .dot.installing')"))
+        self.shot("5-installing")
+        self.svc.fault()
         harness.wait_for(lambda: any(t == "game: exiting" for _, t in self.log_lines()),
                          "the game's output", timeout=120)
         harness.wait_for(lambda: PLAY in self.button_texts(), "the exit")
         texts = [t for _, t in self.log_lines()]
         self.assertEqual(texts[0], "game: started")
         self.assertIn("arg: " + acc["username"], texts)
-        self.assert_not_blank(self.shot("5-log"))
-        self.shot("6-exited", ".detail-head")
+        self.assert_not_blank(self.shot("6-log"))
+        self.shot("7-exited", ".detail-head")
 
         status, listed = s.invoke("list_instances")
         self.assertEqual(status, "ok", listed)
