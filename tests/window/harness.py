@@ -159,6 +159,10 @@ class Session:
         self.procs = []
         if getattr(self, "log", None):
             self.log.close()
+            # The driver's and the launcher's output, kept next to the screenshots.
+            os.makedirs(self.output_dir, exist_ok=True)
+            shutil.copyfile(os.path.join(self.tmp, "driver.log"),
+                            os.path.join(self.output_dir, f"{self.name}.log"))
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # --- WebDriver --------------------------------------------------------------------------
@@ -214,11 +218,13 @@ class Session:
         return next(iter(value.values()))
 
     def click(self, css):
+        self.settle()  # an element that still moves may not be under the pointer any more
         self._request("POST", self._s(f"/element/{self.find(css)}/click"), {})
 
     def click_button(self, label):
         """Clicks the first button whose text is `label`, as a person would."""
         xpath = f"//button[normalize-space(.)='{label}' or .//*[normalize-space(.)='{label}']]"
+        self.settle()
         value = self._request("POST", self._s("/element"), {"using": "xpath", "value": xpath})
         self._request("POST", self._s(f"/element/{next(iter(value.values()))}/click"), {})
 
