@@ -246,7 +246,8 @@ class RoadTests(unittest.TestCase):
             f.write("sleep")
         s.click_button(PLAY)
         harness.wait_for(lambda: STOP in self.button_texts(), "the Stop button", timeout=60)
-        self.assertIn("game: sleeping", [t for _, t in self.log_lines()])
+        harness.wait_for(lambda: "game: sleeping" in [t for _, t in self.log_lines()],
+                         "the sleeping game's line")
         self.shot("running", ".detail-head")
         s.click_button(STOP)
         harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after Stop")
@@ -302,7 +303,8 @@ class RoadTests(unittest.TestCase):
             "the installation on the page")
         self.assertEqual(s.execute("return document.querySelector('.progress-fill').style.width"),
                          "100%")
-        self.assertTrue(s.execute("return !!document.querySelector('.instance-row .dot.installing')"))
+        self.assertEqual(self.s.execute(
+            "return document.querySelector('.instance-row .dot').className"), "dot installing")
         self.shot("5-installing")
         self.svc.fault()
         harness.wait_for(lambda: any(t == "game: exiting" for _, t in self.log_lines()),
