@@ -7,9 +7,9 @@
 // checks against). It serves a Microsoft sign-in that succeeds only when the launcher asks exactly
 // as it should, a Mojang version manifest whose versions all run the stand-in game jar (documents
 // generated with the real SHA-1s and sizes of the bytes served), and the small documents and
-// images the page fetches. GET /_requests lists every request so far (but
-// those of the test's own controls); POST /_fault makes the sign-in fail (see Faults). The program
-// ends when its standard input closes.
+// images the page fetches. GET /_requests lists every request so far (but those of the test's own
+// controls); POST /_fault makes the sign-in fail or holds the client jar back (see Faults). The
+// program ends when its standard input closes.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
