@@ -66,6 +66,11 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
   job.headers = {{"X-Extra", "1"}};
   ASSERT_TRUE(platform::download(client, job));
   EXPECT_EQ(read_text(target), bytes(300000));
+  // Big enough for the file side to fall behind the network and pause the transfer.
+  auto big = srv.add_file("/big.jar", bytes(24 << 20, 9));
+  ASSERT_TRUE(platform::download(client, job_for(big, dir.path() / "big.jar")));
+  EXPECT_EQ(sha1_file_hex(dir.path() / "big.jar").value(), big.sha1);
+  fs::remove(dir.path() / "big.jar");
   ASSERT_TRUE(platform::download(client, job_for(empty, dir.path() / "e" / "empty")));
   EXPECT_EQ(fs::file_size(dir.path() / "e" / "empty"), 0u);
   // No digest: moved into place unchecked.
@@ -75,7 +80,7 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
   EXPECT_EQ(files_in(dir.path()),
             (std::vector<std::string>{"e/empty", "libraries/x/a.jar", "u.jar"}));
   auto log = srv.requests();
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0].header("User-Agent"), "ZarviLauncher/0.9.6");
   EXPECT_EQ(log[0].header("X-Extra"), "1");
 }

@@ -7,7 +7,8 @@
 //   bench_install [--assets N] [--delay-ms D] [--work DIR]
 //
 // Every client runs as a child process so that its wall time and peak RSS are its own.
-#include <spawn.h>
+// Run it through bench/install/run.sh.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,8 +28,6 @@
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
 #include "support/fixture_server.hpp"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -102,30 +102,101 @@ struct ChildRun {
   std::string out;
 };
 
-ChildRun spawn(const std::vector<std::string>& args, const fs::path& out_file) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ChildRun r;
-  auto t0 = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-    std::perror(argv[0]);
+// Children are started by a small helper process forked before the fixture exists: a child's
+// peak RSS would otherwise include the pages of the process it was started from.
+struct Launcher {
+  int to = -1, from = -1;
+
+  void start() {
+    int a[2], b[2];
+    if (pipe(a) != 0 || pipe(b) != 0) std::abort();
+    if (fork() == 0) {
+      close(a[1]);
+      close(b[0]);
+      serve(a[0], b[1]);
+      _exit(0);
+    }
+    close(a[0]);
+    close(b[1]);
+    to = a[1];
+    from = b[0];
+  }
+
+  struct Reply {
+    int status;
+    double wall_ms;
+    long max_rss_kb;
+  };
+
+  static bool read_all(int fd, void* p, std::size_t n) {
+    auto* c = static_cast<char*>(p);
+    while (n) {
+      ssize_t r = read(fd, c, n);
+      if (r <= 0) return false;
+      c += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  static void serve(int in, int out) {
+    while (true) {
+      std::uint32_t len = 0;
+      if (!read_all(in, &len, sizeof len)) return;
+      std::string msg(len, '\0');
+      if (!read_all(in, msg.data(), len)) return;
+      std::vector<std::string> parts;
+      for (std::size_t at = 0; at < msg.size();) {
+        std::size_t end = msg.find('\0', at);
+        parts.push_back(msg.substr(at, end - at));
+        at = end + 1;
+      }
+      Reply r{-1, 0, 0};
+      auto t0 = Clock::now();
+      pid_t pid = fork();
+      if (pid == 0) {
+        int fd = open(parts[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        std::vector<char*> argv;
+        for (std::size_t i = 1; i < parts.size(); ++i) argv.push_back(parts[i].data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+      }
+      struct rusage ru {};
+      int status = 0;
+      wait4(pid, &status, 0, &ru);
+      r.wall_ms = ms_since(t0);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      r.max_rss_kb = ru.ru_maxrss;
+      if (write(out, &r, sizeof r) != sizeof r) return;
+    }
+  }
+
+  ChildRun run(const std::vector<std::string>& args, const fs::path& out_file) {
+    std::string msg = out_file.string();
+    for (const auto& a : args) msg += '\0' + a;
+    msg += '\0';
+    auto len = static_cast<std::uint32_t>(msg.size());
+    ChildRun r;
+    if (write(to, &len, sizeof len) != sizeof len ||
+        write(to, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size()))
+      return r;
+    Reply rep{};
+    if (!read_all(from, &rep, sizeof rep)) return r;
+    r.status = rep.status;
+    r.wall_ms = rep.wall_ms;
+    r.max_rss_kb = rep.max_rss_kb;
+    std::ifstream in(out_file);
+    std::getline(in, r.out);
     return r;
   }
-  struct rusage ru {};
-  int status = 0;
-  wait4(pid, &status, 0, &ru);
-  r.wall_ms = ms_since(t0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  r.max_rss_kb = ru.ru_maxrss;
-  posix_spawn_file_actions_destroy(&fa);
-  std::ifstream in(out_file);
-  std::getline(in, r.out);
-  return r;
+};
+
+Launcher launcher;
+
+ChildRun spawn(const std::vector<std::string>& args, const fs::path& out_file) {
+  return launcher.run(args, out_file);
 }
 
 // A body of `n` pseudo-random bytes (different per seed).
@@ -165,6 +236,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "fetch") return run_fetch(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "statwalk") return run_statwalk(argv[2], argv[3]);
 
+  launcher.start();
   std::size_t assets = 4000;
   int delay_ms = 20;
   fs::path work = fs::temp_directory_path() / "zarvi-bench-install";
@@ -235,16 +307,25 @@ int main(int argc, char** argv) {
   std::printf("first pass (16 at a time, empty directory):\n");
   auto ours = spawn({self, "fetch", (work / "list.tsv").string(), (work / "ours").string()}, out);
   report("download engine", ours);
+  auto connections = [&] {
+    std::set<int> ports;
+    for (const auto& r : srv.requests()) ports.insert(r.remote_port);
+    srv.clear_log();
+    return ports.size();
+  };
+  std::printf("    connections: %zu\n", connections());
   auto aria = spawn(
       {"aria2c", "-j16", "-x1", "-i", (work / "aria2.txt").string(), "--console-log-level=warn",
        "--summary-interval=0", "--download-result=hide", "--file-allocation=none",
        "--allow-overwrite=true", "--auto-file-renaming=false", "-q"},
       out);
   report("aria2c -j16", aria);
+  std::printf("    connections: %zu\n", connections());
   auto curl = spawn({"curl", "-sS", "--parallel", "--parallel-max", "16", "--create-dirs", "-K",
                      (work / "curl.cfg").string()},
                     out);
   report("curl --parallel --parallel-max 16", curl);
+  std::printf("    connections: %zu\n", connections());
 
   std::printf("second pass (every file present):\n");
   double recheck = 1e18, walk = 1e18;
