@@ -4,7 +4,6 @@
 
 namespace commands {
 
-Answer list_versions(Ctx&, bool) { return not_implemented("list_versions"); }
 Answer list_accounts(Ctx&) { return not_implemented("list_accounts"); }
 Answer set_active_account(Ctx&, std::string) { return not_implemented("set_active_account"); }
 Answer remove_account(Ctx&, std::string) { return not_implemented("remove_account"); }

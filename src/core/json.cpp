@@ -1,15 +1,70 @@
 #include "core/json.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <sstream>
 
 namespace json {
 namespace {
 
 // Builds a Value tree from nlohmann's SAX events, keeping duplicate keys.
+// An input iterator over the text that publishes how many bytes the parser has taken, so the
+// builder can tell where each value ends.
+struct CountingIter {
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  const char* p = nullptr;
+  const char* base = nullptr;
+  size_t* taken = nullptr;
+
+  reference operator*() const { return *p; }
+  CountingIter& operator++() {
+    ++p;
+    *taken = static_cast<size_t>(p - base);
+    return *this;
+  }
+  CountingIter operator++(int) {
+    CountingIter old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const CountingIter& o) const { return p == o.p; }
+  bool operator!=(const CountingIter& o) const { return p != o.p; }
+};
+
+// Turns increasing byte offsets into (line, column), scanning each byte once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  std::pair<uint32_t, uint32_t> at(size_t offset) {
+    if (offset > text_.size()) offset = text_.size();
+    for (; scanned_ < offset; ++scanned_) {
+      if (text_[scanned_] == '\n') {
+        ++line_;
+        line_start_ = scanned_ + 1;
+      }
+    }
+    return {line_, static_cast<uint32_t>(offset - line_start_)};
+  }
+
+ private:
+  std::string_view text_;
+  size_t scanned_ = 0;
+  uint32_t line_ = 1;
+  size_t line_start_ = 0;
+};
+
 class Builder {
  public:
   using nj = nlohmann::json;
+
+  Builder() = default;
+  Builder(const size_t* taken, LineCounter* lines) : taken_(taken), lines_(lines) {}
 
   bool null() { return put(Value{}); }
   bool boolean(bool b) {
@@ -78,7 +133,17 @@ class Builder {
   std::string error_;
 
  private:
+  void mark(Value& v) {
+    if (!lines_) return;
+    // A number is only known to end when the byte after it was read.
+    size_t end = *taken_;
+    if ((v.type == Type::Int || v.type == Type::UInt || v.type == Type::Float) && end > 0) --end;
+    auto [line, column] = lines_->at(end);
+    v.line = line;
+    v.column = column;
+  }
   bool put(Value v) {
+    mark(v);
     if (stack_.empty()) {
       root = std::move(v);
       return true;
@@ -100,6 +165,8 @@ class Builder {
 
   std::vector<Value> stack_;
   std::vector<std::string> keys_;
+  const size_t* taken_ = nullptr;
+  LineCounter* lines_ = nullptr;
 };
 
 std::string format_float(double f) {
@@ -138,31 +205,79 @@ Result<Value> parse(std::string_view text) {
   return std::move(b.root);
 }
 
+Result<Value> parse_document(std::string_view text) {
+  size_t taken = 0;
+  LineCounter lines(text);
+  Builder b(&taken, &lines);
+  CountingIter first{text.data(), text.data(), &taken};
+  CountingIter last{text.data() + text.size(), text.data(), &taken};
+  bool ok = nlohmann::json::sax_parse(first, last, &b, nlohmann::json::input_format_t::json, true);
+  if (ok) return std::move(b.root);
+  // nlohmann writes "parse error at line L, column C: <what>"; this reader puts the position last.
+  std::string msg = b.error_.empty() ? "invalid JSON" : b.error_;
+  std::string where;
+  const std::string head = "parse error at line ";
+  if (msg.rfind(head, 0) == 0) {
+    size_t comma = msg.find(", column ", head.size());
+    size_t colon = msg.find(": ", head.size());
+    if (comma != std::string::npos && colon != std::string::npos && comma < colon) {
+      where = " at line " + msg.substr(head.size(), comma - head.size()) + " column " +
+              msg.substr(comma + 9, colon - comma - 9);
+      msg = msg.substr(colon + 2);
+    }
+  }
+  if (msg.find("; expected end of input") != std::string::npos) msg = "trailing characters";
+  return LauncherError::json(msg + where);
+}
+
+void clear_positions(Value& v) {
+  v.line = 0;
+  v.column = 0;
+  for (auto& e : v.arr) clear_positions(e);
+  for (auto& [k, e] : v.obj) clear_positions(e);
+}
+
+std::string position_suffix(const Value& v) {
+  if (v.line == 0) return {};
+  return " at line " + std::to_string(v.line) + " column " + std::to_string(v.column);
+}
+
 std::string describe(const Value& v) {
   switch (v.type) {
-    case Type::Null: return "null";
-    case Type::Bool: return std::string("boolean `") + (v.b ? "true" : "false") + "`";
-    case Type::Int: return "integer `" + std::to_string(v.i) + "`";
-    case Type::UInt: return "integer `" + std::to_string(v.u) + "`";
-    case Type::Float: return "floating point `" + format_float(v.f) + "`";
-    case Type::String: return "string " + nlohmann::json(v.s).dump(-1, ' ', false,
-                                                               nlohmann::json::error_handler_t::replace);
-    case Type::Array: return "sequence";
-    case Type::Object: return "map";
+    case Type::Null:
+      return "null";
+    case Type::Bool:
+      return std::string("boolean `") + (v.b ? "true" : "false") + "`";
+    case Type::Int:
+      return "integer `" + std::to_string(v.i) + "`";
+    case Type::UInt:
+      return "integer `" + std::to_string(v.u) + "`";
+    case Type::Float:
+      return "floating point `" + format_float(v.f) + "`";
+    case Type::String:
+      return "string " +
+             nlohmann::json(v.s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case Type::Array:
+      return "sequence";
+    case Type::Object:
+      return "map";
   }
   return "value";
 }
 
 LauncherError invalid_type(const Value& v, std::string_view expected) {
-  return LauncherError::json("invalid type: " + describe(v) + ", expected " + std::string(expected));
+  return LauncherError::json("invalid type: " + describe(v) + ", expected " +
+                             std::string(expected) + position_suffix(v));
 }
 
 LauncherError invalid_value(const Value& v, std::string_view expected) {
   return LauncherError::json("invalid value: " + describe(v) + ", expected " +
-                             std::string(expected));
+                             std::string(expected) + position_suffix(v));
 }
 
-LauncherError custom(std::string message) { return LauncherError::json(std::move(message)); }
+LauncherError custom(std::string message) {
+  return LauncherError::json(std::move(message));
+}
 
 std::string dump(const Out& v, bool pretty) {
   return v.dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -170,12 +285,18 @@ std::string dump(const Out& v, bool pretty) {
 
 Out to_out(const Value& v) {
   switch (v.type) {
-    case Type::Null: return nullptr;
-    case Type::Bool: return v.b;
-    case Type::Int: return v.i;
-    case Type::UInt: return v.u;
-    case Type::Float: return v.f;
-    case Type::String: return v.s;
+    case Type::Null:
+      return nullptr;
+    case Type::Bool:
+      return v.b;
+    case Type::Int:
+      return v.i;
+    case Type::UInt:
+      return v.u;
+    case Type::Float:
+      return v.f;
+    case Type::String:
+      return v.s;
     case Type::Array: {
       Out a = Out::array();
       for (const auto& e : v.arr) a.push_back(to_out(e));
@@ -202,10 +323,14 @@ Result<std::string> Reader<std::string>::read(const Value& v) {
 
 Result<double> Reader<double>::read(const Value& v) {
   switch (v.type) {
-    case Type::Float: return v.f;
-    case Type::UInt: return static_cast<double>(v.u);
-    case Type::Int: return static_cast<double>(v.i);
-    default: return invalid_type(v, "f64");
+    case Type::Float:
+      return v.f;
+    case Type::UInt:
+      return static_cast<double>(v.u);
+    case Type::Int:
+      return static_cast<double>(v.i);
+    default:
+      return invalid_type(v, "f64");
   }
 }
 
@@ -214,8 +339,10 @@ Result<uint64_t> read_unsigned(const Value& v, uint64_t max, std::string_view na
     case Type::UInt:
       if (v.u > max) return invalid_value(v, name);
       return v.u;
-    case Type::Int: return invalid_value(v, name);
-    default: return invalid_type(v, name);
+    case Type::Int:
+      return invalid_value(v, name);
+    default:
+      return invalid_type(v, name);
   }
 }
 
@@ -227,7 +354,8 @@ Result<int64_t> read_signed(const Value& v, int64_t min, int64_t max, std::strin
     case Type::Int:
       if (v.i < min || v.i > max) return invalid_value(v, name);
       return v.i;
-    default: return invalid_type(v, name);
+    default:
+      return invalid_type(v, name);
   }
 }
 
@@ -238,7 +366,7 @@ Result<size_t> read_variant(const Value& v, const std::vector<std::string_view>&
       if (i) msg += ", ";
       msg += "`" + std::string(names[i]) + "`";
     }
-    return LauncherError::json(msg);
+    return LauncherError::json(msg + position_suffix(v));
   };
   const std::string* tag = nullptr;
   if (v.type == Type::String) {
@@ -272,11 +400,14 @@ const Value* Record::next(std::string_view key, bool required) {
   if (v_.is_object()) {
     size_t n = v_.count(key);
     if (n > 1) {
-      err_ = LauncherError::json("duplicate field `" + std::string(key) + "`");
+      err_ =
+          LauncherError::json("duplicate field `" + std::string(key) + "`" + position_suffix(v_));
       return nullptr;
     }
     if (n == 0) {
-      if (required) err_ = LauncherError::json("missing field `" + std::string(key) + "`");
+      if (required)
+        err_ =
+            LauncherError::json("missing field `" + std::string(key) + "`" + position_suffix(v_));
       return nullptr;
     }
     return v_.find(key);
@@ -284,16 +415,22 @@ const Value* Record::next(std::string_view key, bool required) {
   size_t i = index_++;
   if (i < v_.arr.size()) return &v_.arr[i];
   if (required)
-    err_ = LauncherError::json("invalid length " + std::to_string(v_.arr.size()) + ", expected " +
-                               name_ + " with " + std::to_string(field_count_) + " elements");
+    err_ =
+        LauncherError::json("invalid length " + std::to_string(v_.arr.size()) + ", expected " +
+                            name_ + " with " + std::to_string(field_count_) +
+                            (field_count_ == 1 ? " element" : " elements") + position_suffix(v_));
   return nullptr;
 }
 
 Status Record::done() {
   if (err_) return *err_;
-  if (v_.is_array() && v_.arr.size() > field_count_)
+  if (v_.is_array() && v_.arr.size() > field_count_) {
+    // In a document the reader stops at the first extra element.
+    if (v_.line != 0)
+      return LauncherError::json("trailing characters" + position_suffix(v_.arr[field_count_]));
     return LauncherError::json("invalid length " + std::to_string(v_.arr.size()) +
                                ", expected fewer elements in array");
+  }
   return {};
 }
 

@@ -8,7 +8,9 @@
 //   - an optional field that is absent or null is none;
 //   - a record is also accepted as an array of its fields in declaration order;
 //   - "duplicate field `x`", "missing field `x`" and wrong types fail the whole document.
-// Errors are LauncherError::Json whose payload is the reader's message.
+// Errors are LauncherError::Json whose payload is the reader's message. A document read with
+// `from_document` also knows where each value ends, and its messages end with
+// " at line L column C".
 //
 // Writing: build a `json::Out` (an insertion-ordered object) and `json::dump` it, pretty with two
 // spaces for files, compact for answers and events.
@@ -41,6 +43,10 @@ struct Value {
   std::string s;
   std::vector<Value> arr;
   std::vector<std::pair<std::string, Value>> obj;
+  // Where the value ends in its document (1-based line, column of its last byte); 0 when the text
+  // was parsed without positions.
+  uint32_t line = 0;
+  uint32_t column = 0;
 
   bool is_null() const { return type == Type::Null; }
   bool is_object() const { return type == Type::Object; }
@@ -54,6 +60,13 @@ struct Value {
 
 // Parses one JSON text; white space around it is allowed, anything else after it is an error.
 Result<Value> parse(std::string_view text);
+// The same, recording each value's position; syntax errors end with " at line L column C", and
+// text after the value is "trailing characters at line L column C".
+Result<Value> parse_document(std::string_view text);
+// Forgets the positions of a value and everything inside it (its errors then carry none).
+void clear_positions(Value& v);
+// " at line L column C" for a value with a position, else empty.
+std::string position_suffix(const Value& v);
 
 // The "unexpected" part of a type error, e.g. "integer `5`", "string \"x\"", "map".
 std::string describe(const Value& v);
@@ -64,8 +77,12 @@ LauncherError custom(std::string message);
 
 // Writing.
 std::string dump(const Out& v, bool pretty);
-inline std::string dump_pretty(const Out& v) { return dump(v, true); }
-inline std::string dump_compact(const Out& v) { return dump(v, false); }
+inline std::string dump_pretty(const Out& v) {
+  return dump(v, true);
+}
+inline std::string dump_compact(const Out& v) {
+  return dump(v, false);
+}
 Out to_out(const Value& v);
 
 // Reading a value as a C++ type. Specialise Reader<T> for records:
@@ -82,6 +99,13 @@ Result<T> read(const Value& v) {
 template <class T>
 Result<T> from_str(std::string_view text) {
   auto v = TRY(parse(text));
+  return read<T>(v);
+}
+
+// A whole document (one value, then only white space) read as T with positions in the messages.
+template <class T>
+Result<T> from_document(std::string_view text) {
+  auto v = TRY(parse_document(text));
   return read<T>(v);
 }
 
@@ -205,7 +229,8 @@ class Record {
     return *this;
   }
 
-  // The first error, including extra array elements.
+  // The first error, including extra array elements ("fewer elements in array"; in a document
+  // with positions, the reader's "trailing characters").
   Status done();
   bool failed() const { return err_.has_value(); }
 

@@ -1,0 +1,193 @@
+// Installing one vanilla game version.
+#include "versions/install.hpp"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/fs.hpp"
+#include "platform/download_engine.hpp"
+#include "platform/runtime.hpp"
+#include "versions/manifest.hpp"
+#include "versions/rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace versions::install {
+
+namespace {
+
+constexpr size_t kAssetWindow = 16;
+constexpr uint64_t kLibraryReportEvery = 4;
+constexpr uint64_t kAssetReportEvery = 50;
+
+// One installation at a time per version id, process-wide.
+std::unique_lock<std::mutex> lock_version(const std::string& id) {
+  static std::mutex registry_mu;
+  static std::map<std::string, std::unique_ptr<std::mutex>> registry;
+  std::mutex* m;
+  {
+    std::lock_guard lk(registry_mu);
+    auto& slot = registry[id];
+    if (!slot) slot = std::make_unique<std::mutex>();
+    m = slot.get();
+  }
+  return std::unique_lock<std::mutex>(*m);
+}
+
+// Existence as a metadata query that follows links.
+bool path_exists(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool is_sha1_hex(std::string_view s) {
+  if (s.size() != 40) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+Status create_dir(const fs::path& dir) {
+  return platform::blocking([&]() -> Status {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fsx::io_error(ec);
+    return {};
+  });
+}
+
+Result<std::string> read_whole(const fs::path& p) {
+  return platform::blocking([&] { return fsx::read_file(p); });
+}
+
+Result<VersionMeta> read_meta(const fs::path& p) {
+  auto bytes = TRY(read_whole(p));
+  return read_version_meta(bytes);
+}
+
+// A library, asset object or client jar: kept when it has the expected size, else fetched and
+// verified by its SHA-1.
+platform::DownloadJob job_for(std::string url, fs::path target, std::string sha1, uint64_t size) {
+  platform::DownloadJob job;
+  job.url = std::move(url);
+  job.target = std::move(target);
+  job.size = size;
+  job.sha1 = std::move(sha1);
+  job.reuse = platform::Reuse::SizeOrSha1;
+  return job;
+}
+
+bool report_due(uint64_t done, uint64_t total, uint64_t every) {
+  return done % every == 0 || done == total;
+}
+
+Status install_libraries(const Paths& paths, http::Client& client, const VersionMeta& meta,
+                         const ProgressFn& progress) {
+  uint64_t total = 0;
+  std::vector<platform::DownloadJob> jobs;
+  for (const Library& lib : meta.libraries) {
+    if (!library_allowed(lib)) continue;
+    ++total;
+    if (!lib.downloads || !lib.downloads->artifact) continue;
+    const Artifact& a = *lib.downloads->artifact;
+    if (!fsx::is_plain_relative_path(a.path))
+      return LauncherError::other("invalid library path: " + a.path);
+    jobs.push_back(job_for(a.url, paths.libraries() / a.path, a.sha1, a.size));
+  }
+  // Every library at once.
+  platform::DownloadSet set(client);
+  for (auto& job : jobs) set.add(std::move(job));
+  uint64_t done = 0;
+  while (auto result = set.next()) {
+    TRY_VOID(result->status);
+    ++done;
+    if (report_due(done, total, kLibraryReportEvery)) progress("libraries", done, total);
+  }
+  return {};
+}
+
+Status install_assets(const Paths& paths, http::Client& client, const Endpoints& endpoints,
+                      const AssetIndex& index, const ProgressFn& progress) {
+  const uint64_t total = index.objects.size();
+  auto entry = index.objects.begin();
+  platform::DownloadSet set(client, kAssetWindow);
+  // Takes the next entry: converts it and starts its job.
+  auto take = [&]() -> Status {
+    auto object = TRY(AssetObject::from_value(entry->second));
+    ++entry;
+    if (!is_sha1_hex(object.hash))
+      return LauncherError::other("invalid asset hash: " + object.hash);
+    const std::string prefix = object.hash.substr(0, 2);
+    set.add(job_for(endpoints.mojang_assets + "/" + prefix + "/" + object.hash,
+                    paths.assets_objects() / prefix / object.hash, object.hash, object.size));
+    return {};
+  };
+  for (size_t n = 0; n < kAssetWindow && entry != index.objects.end(); ++n) TRY_VOID(take());
+  uint64_t done = 0;
+  while (auto result = set.next()) {
+    TRY_VOID(result->status);
+    ++done;
+    if (report_due(done, total, kAssetReportEvery)) progress("assets", done, total);
+    if (entry != index.objects.end()) TRY_VOID(take());
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
+                                    const Endpoints& endpoints, const std::string& version_id,
+                                    const ProgressFn& progress) {
+  if (!fsx::is_plain_component(version_id)) return LauncherError::version_not_found(version_id);
+  const ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
+    if (progress) progress(stage, current, total);
+  };
+  auto version_lock = lock_version(version_id);
+
+  TRY_VOID(paths.ensure_dirs());
+  const fs::path dir = paths.version_dir(version_id);
+  TRY_VOID(create_dir(dir));
+  const fs::path json_path = dir / (version_id + ".json");
+  const fs::path marker = dir / std::string(kInstalledMarker);
+
+  if (path_exists(marker) && path_exists(json_path)) {
+    auto meta = TRY(read_meta(json_path));
+    report("ready", 1, 1);
+    return meta;
+  }
+
+  auto entry = TRY(resolve_entry(client, endpoints, version_id));
+  report("manifest", 1, 1);
+
+  if (!path_exists(json_path)) {
+    auto response = TRY(client.get(entry.url));
+    TRY_VOID(response.error_for_status());
+    TRY_VOID(platform::blocking([&] { return fsx::write_atomic(json_path, response.body); }));
+  }
+  auto meta = TRY(read_meta(json_path));
+
+  const Download& jar = meta.downloads.client;
+  TRY_VOID(download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"), jar.size,
+                                           jar.sha1));
+  report("client", 1, 1);
+
+  TRY_VOID(install_libraries(paths, client, meta, report));
+
+  const AssetIndexRef& ref = meta.asset_index;
+  if (!fsx::is_plain_component(ref.id))
+    return LauncherError::other("invalid asset index id: " + ref.id);
+  const fs::path index_path = paths.assets_indexes() / (ref.id + ".json");
+  TRY_VOID(download_with_sha1(client, ref.url, index_path, ref.sha1));
+  auto index_bytes = TRY(read_whole(index_path));
+  auto index = TRY(read_asset_index(index_bytes));
+  TRY_VOID(install_assets(paths, client, endpoints, index, report));
+
+  TRY_VOID(platform::blocking([&] { return fsx::write_atomic(marker, "1"); }));
+  return meta;
+}
+
+}  // namespace versions::install

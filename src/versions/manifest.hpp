@@ -1,0 +1,81 @@
+#pragma once
+// The Mojang version manifest (format v2): every game version with the URL and SHA-1 of its
+// version JSON. It is fetched anew on every use, never cached.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/endpoints.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "platform/http/client.hpp"
+
+namespace versions::manifest {
+
+enum class VersionType { Release, Snapshot, OldBeta, OldAlpha };
+
+// "release", "snapshot", "old_beta", "old_alpha".
+std::string_view to_string(VersionType t);
+
+struct LatestVersions {
+  std::string release;
+  std::string snapshot;
+};
+
+struct VersionEntry {
+  std::string id;
+  VersionType type = VersionType::Release;
+  std::string url;
+  std::string time;          // empty when the manifest has none
+  std::string release_time;  // "releaseTime"; empty when the manifest has none
+  std::string sha1;
+
+  // {"id", "type", "url", "time", "releaseTime", "sha1"}
+  json::Out to_json() const;
+};
+
+struct VersionManifest {
+  LatestVersions latest;
+  std::vector<VersionEntry> versions;
+};
+
+// The path of the manifest under the launcher-metadata base address.
+inline constexpr std::string_view kManifestPath = "/mc/game/version_manifest_v2.json";
+
+// GET <mojang_meta>/mc/game/version_manifest_v2.json. A refused status or a failed request is
+// LauncherError::Http; a body that is not a manifest is LauncherError::Http "error decoding
+// response body".
+Result<VersionManifest> fetch_manifest(http::Client& client, const Endpoints& endpoints);
+
+// The entries the version list offers, in document order: releases, and snapshots when asked for.
+std::vector<VersionEntry> offered_versions(const VersionManifest& manifest, bool include_snapshots);
+
+}  // namespace versions::manifest
+
+namespace versions::install {
+
+// The first manifest entry whose id equals `version_id` byte for byte, or
+// LauncherError::VersionNotFound.
+Result<manifest::VersionEntry> resolve_entry(http::Client& client, const Endpoints& endpoints,
+                                             const std::string& version_id);
+
+}  // namespace versions::install
+
+namespace json {
+template <>
+struct Reader<versions::manifest::VersionType> {
+  static Result<versions::manifest::VersionType> read(const Value& v);
+};
+template <>
+struct Reader<versions::manifest::LatestVersions> {
+  static Result<versions::manifest::LatestVersions> read(const Value& v);
+};
+template <>
+struct Reader<versions::manifest::VersionEntry> {
+  static Result<versions::manifest::VersionEntry> read(const Value& v);
+};
+template <>
+struct Reader<versions::manifest::VersionManifest> {
+  static Result<versions::manifest::VersionManifest> read(const Value& v);
+};
+}  // namespace json
