@@ -34,6 +34,7 @@ struct Transfer {
   char errbuf[CURL_ERROR_SIZE] = {};
   bool body_started = false;
   bool paused = false;
+  bool abandoned = false;  // dropped while the sink finishes it: its result goes to nobody
   std::optional<LauncherError> error;  // a refused status, decided before the first body byte
   std::vector<SetPtr> waiting;         // one entry per job that gets this transfer's result
 };
@@ -182,7 +183,12 @@ class Engine final : public DownloadEngine::Impl {
   void start(const SetPtr& set, DownloadJob job) {
     std::string key = path_key(job.target);
     if (auto it = flights_.find(key); it != flights_.end()) {
-      it->second->waiting.push_back(set);
+      if (it->second->abandoned) {
+        // Its file is being thrown away; start afresh once that is done.
+        blocked_.push_back({set, std::move(job)});
+      } else {
+        it->second->waiting.push_back(set);
+      }
       return;
     }
     if (job.part.empty()) job.part = part_path(job.target);
@@ -288,21 +294,26 @@ class Engine final : public DownloadEngine::Impl {
     set->cv.notify_all();
   }
 
-  // Forgets every job of the set; transfers nobody else waits for stop where they stand (one
-  // whose file is being finished completes, with nobody to tell).
+  // Forgets every job of the set. Transfers nobody else waits for stop where they stand, and
+  // their part files are deleted before this returns. One whose file the sink is finishing stays
+  // listed (abandoned) until the sink has let go of it.
   void drop_set(const SetPtr& set) {
     sets_.erase(std::remove(sets_.begin(), sets_.end(), set), sets_.end());
     std::erase_if(blocked_, [&](const Blocked& b) { return b.set == set; });
     std::vector<std::shared_ptr<Transfer>> orphans;
     for (auto& [key, t] : flights_) {
       std::erase(t->waiting, set);
-      if (t->waiting.empty() && t->easy) orphans.push_back(t);
+      if (t->waiting.empty() && !t->abandoned) orphans.push_back(t);
     }
     for (auto& t : orphans) {
-      release_handle(*t);
       Sink::discard(*t->file);
-      flights_.erase(t->key);
-      parts_.erase(t->part_key);
+      if (t->easy) {
+        release_handle(*t);
+        flights_.erase(t->key);
+        parts_.erase(t->part_key);
+      } else {
+        t->abandoned = true;
+      }
     }
     set->running = 0;
     if (!orphans.empty()) retry_blocked();

@@ -144,6 +144,7 @@ Status Sink::do_finish(PartFile& f) {
     remove_part(f);
     return e;
   }
+  f.opened = false;  // the part file is the target now
   return {};
 }
 
