@@ -28,6 +28,7 @@
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
 #include "support/fixture_server.hpp"
+#include "versions/install.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -72,6 +73,24 @@ int run_fetch(const std::string& list, const fs::path& dir) {
   double ms = ms_since(t0);
   if (!st) {
     std::fprintf(stderr, "fetch failed: %s\n", st.error().text().c_str());
+    return 1;
+  }
+  std::printf("%.3f\n", ms);
+  return 0;
+}
+
+// Child: the whole installation of the version "bench" from the served documents.
+int run_install(const fs::path& root, const std::string& meta, const std::string& assets) {
+  Endpoints endpoints;
+  endpoints.mojang_meta = meta;
+  endpoints.mojang_assets = assets;
+  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  auto t0 = Clock::now();
+  auto r = versions::install::install_version(Paths(root), client, endpoints, "bench",
+                                              [](std::string_view, uint64_t, uint64_t) {});
+  double ms = ms_since(t0);
+  if (!r) {
+    std::fprintf(stderr, "install failed: %s\n", r.error().text().c_str());
     return 1;
   }
   std::printf("%.3f\n", ms);
@@ -235,6 +254,7 @@ void rm(const fs::path& p) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "fetch") return run_fetch(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "statwalk") return run_statwalk(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "install") return run_install(argv[2], argv[3], argv[4]);
 
   launcher.start();
   std::size_t assets = 4000;
@@ -273,6 +293,51 @@ int main(int argc, char** argv) {
     std::string h = sha1_hex(bytes);
     std::string rel = "assets/objects/" + h.substr(0, 2) + "/" + h;
     add("/assets/" + h.substr(0, 2) + "/" + h, rel, std::move(bytes));
+  }
+  // The documents of an installation of the same files: manifest, version JSON, asset index.
+  {
+    nlohmann::ordered_json libs = nlohmann::ordered_json::array(),
+                           objects = nlohmann::ordered_json::object();
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      if (e.rel.starts_with("libraries/")) {
+        libs.push_back({{"name", "org.bench:lib" + std::to_string(i) + ":1.0"},
+                        {"downloads",
+                         {{"artifact",
+                           {{"path", e.rel.substr(10)},
+                            {"url", e.url},
+                            {"sha1", e.sha1},
+                            {"size", e.size}}}}}});
+      } else {
+        objects["minecraft/bench/" + std::to_string(i) + ".ogg"] = {{"hash", e.sha1},
+                                                                    {"size", e.size}};
+      }
+    }
+    auto index =
+        srv.add_json("/indexes/bench.json", nlohmann::ordered_json{{"objects", objects}}.dump());
+    const auto& jar = entries[0];
+    nlohmann::ordered_json version = {
+        {"id", "bench"},
+        {"mainClass", "net.minecraft.client.main.Main"},
+        {"downloads", {{"client", {{"url", jar.url}, {"sha1", jar.sha1}, {"size", jar.size}}}}},
+        {"libraries", libs},
+        {"assetIndex",
+         {{"id", "bench"},
+          {"url", index.url},
+          {"sha1", index.sha1},
+          {"size", index.size},
+          {"totalSize", total}}},
+        {"type", "release"}};
+    auto vj = srv.add_json("/v/bench.json", version.dump());
+    nlohmann::ordered_json manifest = {{"latest", {{"release", "bench"}, {"snapshot", "bench"}}},
+                                       {"versions",
+                                        {{{"id", "bench"},
+                                          {"type", "release"},
+                                          {"url", vj.url},
+                                          {"time", "2024-01-01T00:00:00+00:00"},
+                                          {"releaseTime", "2024-01-01T00:00:00+00:00"},
+                                          {"sha1", vj.sha1}}}}};
+    srv.add_json("/meta/mc/game/version_manifest_v2.json", manifest.dump());
   }
   srv.set_delay(std::chrono::milliseconds(delay_ms));
 
@@ -321,8 +386,8 @@ int main(int argc, char** argv) {
       out);
   report("aria2c -j16", aria);
   std::printf("    connections: %zu\n", connections());
-  auto curl = spawn({"curl", "-sS", "--parallel", "--parallel-max", "16", "--create-dirs", "-K",
-                     (work / "curl.cfg").string()},
+  auto curl = spawn({"curl", "-sS", "--no-progress-meter", "--parallel", "--parallel-max", "16",
+                     "--create-dirs", "-K", (work / "curl.cfg").string()},
                     out);
   report("curl --parallel --parallel-max 16", curl);
   std::printf("    connections: %zu\n", connections());
@@ -338,6 +403,17 @@ int main(int argc, char** argv) {
   std::printf("  %-34s %9.2f ms (best of 3)\n", "engine re-check (size)", recheck);
   std::printf("  %-34s %9.2f ms (best of 3)\n", "plain stat walk", walk);
 
+  std::printf("the installation (install_version; libraries all at once, assets 16 at a time):\n");
+  fs::path root = work / "install";
+  auto inst = spawn({self, "install", root.string(), srv.url("/meta"), srv.url("/assets")}, out);
+  report("install_version, fresh", inst);
+  fs::remove(root / "versions" / "bench" / ".installed-v1");
+  auto again = spawn({self, "install", root.string(), srv.url("/meta"), srv.url("/assets")}, out);
+  if (again.status == 0)
+    std::printf("  %-34s %9.2f ms (marker removed: manifest, index digest, size checks)\n",
+                "install_version, re-check", std::stod(again.out));
+  rm(root);
+
   std::printf("memory against the number of files:\n");
   rm(work / "ours");
   auto small =
@@ -352,6 +428,7 @@ int main(int argc, char** argv) {
   std::printf("  engine / curl                      %6.2f\n", ours.wall_ms / curl.wall_ms);
   std::printf("  engine / better tool               %6.2f  (goal: <= 1)\n",
               ours.wall_ms / best_tool);
+  std::printf("  install_version / better tool      %6.2f\n", inst.wall_ms / best_tool);
   std::printf("  re-check / stat walk               %6.2f  (goal: <= 2)\n", recheck / walk);
   std::printf("  peak RSS, %zu / %zu files        %6.2f  (goal: about 1)\n", entries.size(),
               quarter,

@@ -29,6 +29,7 @@ struct Transfer {
   DownloadJob job;       // `part` resolved
   std::shared_ptr<http::Client::Impl> client;
   std::shared_ptr<PartFile> file;
+  Sink* sink = nullptr;  // the file thread of this part file
   CURL* easy = nullptr;  // null once the network part is over
   curl_slist* headers = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
@@ -64,7 +65,11 @@ struct Blocked {
 
 class Engine final : public DownloadEngine::Impl {
  public:
-  Engine() : sink_([this] { curl_multi_wakeup(multi_); }) {
+  Engine() {
+    // Several file threads, so that a small body's finish does not queue behind a big one's
+    // pieces; a part file always goes to the same one, which keeps its work in order.
+    for (int i = 0; i < kSinks; ++i)
+      sinks_.push_back(std::make_unique<Sink>([this] { curl_multi_wakeup(multi_); }));
     http::detail::global_init();
     multi_ = curl_multi_init();
     if (!multi_) std::abort();
@@ -101,7 +106,7 @@ class Engine final : public DownloadEngine::Impl {
       t->body_started = true;
     }
     if (t->file->failed) return 0;  // the sink could not create or write the part file
-    if (!t->engine->sink_.write(t->file, std::string_view(data, len))) {
+    if (!t->sink->write(t->file, std::string_view(data, len))) {
       t->paused = true;
       t->engine->paused_.push_back(t);
       return CURL_WRITEFUNC_PAUSE;
@@ -150,11 +155,16 @@ class Engine final : public DownloadEngine::Impl {
     }
   }
 
+  // Transfers whose file thread has room again go on (the thread wakes the loop when it has).
   void resume_paused() {
-    if (paused_.empty() || !sink_.has_room()) return;
+    if (paused_.empty()) return;
     auto paused = std::move(paused_);
     paused_.clear();
     for (Transfer* t : paused) {
+      if (!t->sink->has_room()) {
+        paused_.push_back(t);
+        continue;
+      }
       t->paused = false;
       curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may deliver the held piece right here
     }
@@ -215,6 +225,7 @@ class Engine final : public DownloadEngine::Impl {
     t->file->part = t->job.part;
     t->file->target = t->job.target;
     t->file->sha1 = t->job.sha1;
+    t->sink = sinks_[std::hash<std::string>{}(part_key) % sinks_.size()].get();
     t->waiting.push_back(set);
     t->easy = t->client->acquire();
     CURL* h = t->easy;
@@ -254,7 +265,7 @@ class Engine final : public DownloadEngine::Impl {
       complete(t, std::move(*failure));
       return;
     }
-    sink_.finish(t->file, [this, t](Status st) { post({nullptr, false, t, std::move(st)}); });
+    t->sink->finish(t->file, [this, t](Status st) { post({nullptr, false, t, std::move(st)}); });
   }
 
   // The transfer's outcome is known: every job waiting for it gets it.
@@ -327,7 +338,8 @@ class Engine final : public DownloadEngine::Impl {
   }
 
   CURLM* multi_ = nullptr;
-  Sink sink_;
+  static constexpr int kSinks = 4;
+  std::vector<std::unique_ptr<Sink>> sinks_;
   std::thread thread_;
   std::mutex inbox_mu_;
   std::vector<Message> inbox_;
