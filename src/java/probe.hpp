@@ -27,6 +27,14 @@ std::optional<uint32_t> parse_version_output(std::string_view err, std::string_v
 // Runs `exe -version` with standard input closed and reads both outputs.
 ProbeResult probe(const std::filesystem::path& exe);
 
+// probe(), answered from memory when the same file answered before in this process. The file is
+// the one the run would start (a bare name looked up on the search path, links followed); it
+// counts as the same while its device, inode, size, modification and change times are. Kept are
+// only successful probes of files that are not "#!" scripts and had not changed for
+// kProbeCacheSettleSeconds when their probe began.
+ProbeResult probe_cached(const std::filesystem::path& exe);
+inline constexpr int kProbeCacheSettleSeconds = 2;
+
 // The candidates in order: $JAVA_HOME/bin/java (when set and valid UTF-8), the bare "java" of the
 // search path, then <jvm_dir>/<entry>/bin/java for every entry as the listing gives it.
 std::vector<std::filesystem::path> system_candidates(const char* java_home,
@@ -39,7 +47,8 @@ void set_candidate_source(CandidateSource source);  // an empty function restore
 std::vector<std::filesystem::path> candidates();
 
 // Of the candidates whose probe succeeds with a major version of at least `required`, the one
-// with the lowest major version; the first one wins a tie. The probes run side by side.
+// with the lowest major version; the first one wins a tie. The probes (probe_cached) run side by
+// side.
 std::optional<JavaChoice> find_compatible(uint32_t required,
                                           const std::vector<std::filesystem::path>& candidates);
 std::optional<JavaChoice> find_compatible(uint32_t required);

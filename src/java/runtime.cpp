@@ -124,7 +124,7 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
   {
     std::error_code ec;
     if (fs::exists(exe, ec)) {
-      ProbeResult p = probe(exe);
+      ProbeResult p = probe_cached(exe);
       if (p.ok) return JavaChoice{exe, p.major};
     }
   }

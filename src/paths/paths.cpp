@@ -73,6 +73,13 @@ Status Paths::ensure_dirs() const {
                            assets_objects(),
                            root_ / "natives",
                            root_ / "java"};
-  for (const auto& d : dirs) TRY_VOID(create_dirs(d));
-  return {};
+  // One trip to the blocking pool for all of them.
+  return platform::blocking([&]() -> Status {
+    for (const auto& d : dirs) {
+      std::error_code ec;
+      fs::create_directories(d, ec);
+      if (ec) return fsx::io_error(ec);
+    }
+    return {};
+  });
 }
