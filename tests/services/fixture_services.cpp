@@ -41,6 +41,7 @@ constexpr const char* kClientId = "00000000402b5328";
 constexpr const char* kCode = "M.C105_BAY.2.fixture-code";
 constexpr const char* kMsAccess = "ms-access-fixture";
 constexpr const char* kMsRefresh = "ms-refresh-fixture";
+constexpr const char* kMsRefreshRenewed = "ms-refresh-fixture-renewed";
 constexpr const char* kXblToken = "xbl-token-fixture";
 constexpr const char* kUserHash = "7351279015846728";
 constexpr const char* kXstsToken = "xsts-token-fixture";
@@ -156,7 +157,8 @@ json parse_or_null(const std::string& text) {
 // "authorize": "denied" (the player refuses), "wrong_state" (a redirect that is not ours) or
 // "hold" (the sign-in page waits, and goes on once a later POST drops "hold");
 // "xsts_xerr": the XErr number of a refused XSTS authorization; "profile_404": no Minecraft;
-// "hold_client": the client jar's answer waits until a later POST drops it (up to a minute).
+// "hold_client": the client jar's answer waits until a later POST drops it (up to a minute);
+// "mc_expires_in": the lifetime of the Minecraft token handed out (60 or less: spent at once).
 struct Faults {
   std::mutex mu;
   std::condition_variable changed;
@@ -164,6 +166,7 @@ struct Faults {
   long long xsts_xerr = 0;
   bool profile_404 = false;
   bool hold_client = false;
+  long long mc_expires_in = 0;
 };
 
 struct Services {
@@ -224,12 +227,16 @@ struct Services {
     srv.add_handler(live + "/oauth20_token.srf", [desktop](const RecordedRequest& r) {
       std::map<std::string, std::string> f;
       for (auto& [k, v] : form_pairs(r.body)) f.emplace(k, v);
-      if (f["grant_type"] != "authorization_code" || f["code"] != kCode ||
-          f["client_id"] != kClientId || f["redirect_uri"] != desktop)
+      // The first sign-in redeems the code; a renewal hands in the refresh token it got.
+      bool code = f["grant_type"] == "authorization_code" && f["code"] == kCode &&
+                  f["redirect_uri"] == desktop;
+      bool renewal = f["grant_type"] == "refresh_token" &&
+                     (f["refresh_token"] == kMsRefresh || f["refresh_token"] == kMsRefreshRenewed);
+      if (f["client_id"] != kClientId || !(code || renewal))
         return refuse("unexpected token request");
       return json_reply(200, {{"token_type", "bearer"},
                               {"access_token", kMsAccess},
-                              {"refresh_token", kMsRefresh},
+                              {"refresh_token", code ? kMsRefresh : kMsRefreshRenewed},
                               {"expires_in", 3600}});
     });
     json claims = {{"xui", json::array({{{"uhs", kUserHash}}})}};
@@ -250,14 +257,19 @@ struct Services {
         return json_reply(401, {{"XErr", 2148916234LL}});
       return json_reply(200, {{"Token", kXstsToken}, {"DisplayClaims", claims}});
     });
-    srv.add_handler(mc + "/authentication/login_with_xbox", [](const RecordedRequest& r) {
+    srv.add_handler(mc + "/authentication/login_with_xbox", [f = faults](const RecordedRequest& r) {
+      long long expires_in = 86400;
+      {
+        std::lock_guard lk(f->mu);
+        if (f->mc_expires_in) expires_in = f->mc_expires_in;
+      }
       json b = parse_or_null(r.body);
       std::string want = std::string("XBL3.0 x=") + kUserHash + ";" + kXstsToken;
       if (!b.is_object() || b["identityToken"] != want) return json_reply(401, json::object());
       return json_reply(200, {{"username", "fixture"},
                               {"access_token", kMcAccess},
                               {"token_type", "Bearer"},
-                              {"expires_in", 86400}});
+                              {"expires_in", expires_in}});
     });
     srv.add_handler(mc + "/minecraft/profile", [f = faults](const RecordedRequest& r) {
       {
@@ -391,6 +403,7 @@ struct Services {
       f->xsts_xerr = b.value("xsts_xerr", 0LL);
       f->profile_404 = b.value("profile_404", false);
       f->hold_client = b.value("hold_client", false);
+      f->mc_expires_in = b.value("mc_expires_in", 0LL);
       f->changed.notify_all();
       return json_reply(200, b);
     });
@@ -449,6 +462,7 @@ int main(int argc, char** argv) {
                  {"username", kUsername},
                  {"mc_access_token", kMcAccess},
                  {"ms_refresh_token", kMsRefresh},
+                 {"ms_refresh_token_renewed", kMsRefreshRenewed},
                  {"ms_access_token", kMsAccess}}}};
   write_atomically(out / "fixture.json", info.dump(2));
 

@@ -264,6 +264,35 @@ class RoadTests(unittest.TestCase):
                          "the game's error output", timeout=60)
         harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after the crash")
 
+    def test_play_renews_a_spent_minecraft_token_first(self):
+        s, acc = self.s, self.account
+        self.svc.fault(mc_expires_in=30)  # the sign-in's Minecraft token is spent at once
+        self.sign_in_by_command()
+        self.svc.fault()
+        spent = self.read_json("accounts.json")["accounts"][0]["mc_expires_at"]
+        status, inst = s.invoke("create_instance", {"name": "Renewed", "versionId": "1.20.1"})
+        self.assertEqual(status, "ok", inst)
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the Play button")
+        s.click_button(PLAY)
+        harness.wait_for(lambda: "game: exiting" in [t for _, t in self.log_lines()],
+                         "the game's last line", timeout=120)
+        self.assertIn("arg: " + acc["username"], [t for _, t in self.log_lines()])
+
+        # The start went through the refresh-token grant and the whole chain again.
+        reqs = self.svc.requests()
+        tokens = [r for r in reqs if r["path"] == CHAIN[0]]
+        self.assertEqual(len(tokens), 2)
+        self.assertIn("grant_type=refresh_token", tokens[1]["body"])
+        self.assertIn("refresh_token=" + acc["ms_refresh_token"], tokens[1]["body"])
+        after = [r["path"] for r in reqs[reqs.index(tokens[1]):]]
+        self.assertEqual([p for p in after if p in CHAIN], CHAIN)
+        self.assertLess(after.index(CHAIN[-1]), after.index("/files/client.jar"))
+        stored = self.read_json("accounts.json")["accounts"]
+        self.assertEqual(len(stored), 1)
+        self.assertEqual(stored[0]["ms_refresh_token"], acc["ms_refresh_token_renewed"])
+        self.assertGreater(stored[0]["mc_expires_at"], spent)
+
     # --- the whole road ---------------------------------------------------------------------
 
     def test_main_road_sign_in_create_play(self):
