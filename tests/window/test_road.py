@@ -36,8 +36,9 @@ class RoadTests(unittest.TestCase):
         self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
         self.addCleanup(self.svc.close)
         self.account = self.svc.info["account"]
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "road"), self._testMethodName,
-                                 self.svc.env)
+        # The most talkative log, so that the test sees everything the launcher would write.
+        env = dict(self.svc.env, ZARVI_LOG="trace")
+        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "road"), self._testMethodName, env)
         self.s.__enter__()
         self.addCleanup(self.s.close)
         harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
@@ -344,6 +345,24 @@ class RoadTests(unittest.TestCase):
         self.assertIn("arg: " + acc["username"], texts)
         self.assert_not_blank(self.shot("6-log"))
         self.shot("7-exited", ".detail-head")
+
+        # No secret was written anywhere but the account store: not in a log of the launcher,
+        # nor in its output.
+        secrets = [acc[k].encode() for k in ("mc_access_token", "ms_refresh_token",
+                                             "ms_access_token")]
+        leaks = []
+        for d, _, files in os.walk(s.data_file("")):
+            for name in files:
+                path = os.path.join(d, name)
+                if path == s.data_file("accounts.json"):
+                    continue
+                with open(path, "rb") as f:
+                    body = f.read()
+                leaks += [path for secret in secrets if secret in body]
+        with open(s.log.name, "rb") as f:
+            output = f.read()
+        leaks += ["launcher output" for secret in secrets if secret in output]
+        self.assertEqual(leaks, [])
 
         status, listed = s.invoke("list_instances")
         self.assertEqual(status, "ok", listed)
