@@ -61,13 +61,15 @@ class WebDriverError(Exception):
 
 
 class Session:
-    def __init__(self, launcher, output_dir, name, extra_env=None):
+    def __init__(self, launcher, output_dir, name, extra_env=None, data_home=None):
+        """`data_home`: an XDG_DATA_HOME that the caller owns and keeps (a restart uses the same
+        one); by default a fresh one that goes with the session."""
         self.launcher = os.path.abspath(launcher)
         self.output_dir = output_dir
         self.name = name
         self.extra_env = extra_env or {}
         self.tmp = tempfile.mkdtemp(prefix="zarvi-window-")
-        self.data_home = os.path.join(self.tmp, "data")
+        self.data_home = data_home or os.path.join(self.tmp, "data")
         self.open_log = os.path.join(self.tmp, "opened.txt")
         self.procs = []
         self.session_id = None
@@ -86,7 +88,7 @@ class Session:
         self.close()
 
     def _start(self):
-        os.makedirs(self.data_home)
+        os.makedirs(self.data_home, exist_ok=True)
         bin_dir = os.path.join(self.tmp, "bin")
         os.makedirs(bin_dir)
         opener = os.path.join(bin_dir, "xdg-open")

@@ -10,9 +10,11 @@ server, WebKitWebDriver and launcher. Run one test with: test_road.py RoadTests.
 import hashlib
 import json
 import os
+import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,11 +38,19 @@ class RoadTests(unittest.TestCase):
         self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
         self.addCleanup(self.svc.close)
         self.account = self.svc.info["account"]
+        self.data_home = tempfile.mkdtemp(prefix="zarvi-road-")
+        self.addCleanup(shutil.rmtree, self.data_home, True)
+        self.s = None
+        self.addCleanup(lambda: self.s and self.s.close())
+        self.start_launcher()
+
+    def start_launcher(self, run=""):
+        """Starts the launcher (again) on the test's data directory."""
         # The most talkative log, so that the test sees everything the launcher would write.
         env = dict(self.svc.env, ZARVI_LOG="trace")
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "road"), self._testMethodName, env)
+        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "road"),
+                                 self._testMethodName + run, env, self.data_home)
         self.s.__enter__()
-        self.addCleanup(self.s.close)
         harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
 
     # --- helpers ----------------------------------------------------------------------------
@@ -293,6 +303,35 @@ class RoadTests(unittest.TestCase):
         self.assertEqual(len(stored), 1)
         self.assertEqual(stored[0]["ms_refresh_token"], acc["ms_refresh_token_renewed"])
         self.assertGreater(stored[0]["mc_expires_at"], spent)
+
+    def test_a_restarted_launcher_keeps_the_account_and_the_installed_game(self):
+        acc = self.account
+        self.sign_in_on_page()
+        status, inst = self.s.invoke("create_instance", {"name": "Bleibt", "versionId": "1.20.1"})
+        self.assertEqual(status, "ok", inst)
+        self.s.click_button("Modpacks")
+        self.s.click_button(PLAY)
+        harness.wait_for(lambda: "game: exiting" in [t for _, t in self.log_lines()],
+                         "the first game", timeout=120)
+        self.s.close()
+        before = self.svc.paths()
+
+        self.start_launcher("-again")
+        s = self.s
+        self.wait_texts(".account-tag .username", "the account after the restart",
+                        lambda t: t == [acc["username"]])
+        s.click_button("Modpacks")
+        self.wait_texts(".instance-row .instance-name", "the instance after the restart",
+                        lambda t: t == ["Bleibt"])
+        s.click_button(PLAY)
+        harness.wait_for(lambda: "game: exiting" in [t for _, t in self.log_lines()],
+                         "the second game", timeout=120)
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the exit")
+        self.shot("played-again")
+        # Still signed in and installed: the second start asked no service for anything but
+        # the page's own pictures and ranks.
+        new = self.svc.paths()[len(before):]
+        self.assertEqual([p for p in new if not p.startswith(("/heads/", "/pack/"))], [])
 
     # --- the whole road ---------------------------------------------------------------------
 
