@@ -66,7 +66,19 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
   job.headers = {{"X-Extra", "1"}};
   ASSERT_TRUE(platform::download(client, job));
   EXPECT_EQ(read_text(target), bytes(300000));
+  // Big enough for the file side to fall behind the network and pause the transfer.
+  auto big = srv.add_file("/big.jar", bytes(24 << 20, 9));
+  ASSERT_TRUE(platform::download(client, job_for(big, dir.path() / "big.jar")));
+  EXPECT_EQ(sha1_file_hex(dir.path() / "big.jar").value(), big.sha1);
+  fs::remove(dir.path() / "big.jar");
   ASSERT_TRUE(platform::download(client, job_for(empty, dir.path() / "e" / "empty")));
+  // Redirects are followed.
+  srv.add_redirect("/moved", "/lib/a.jar", 301);
+  auto moved = job_for(f, dir.path() / "moved.jar");
+  moved.url = srv.url("/moved");
+  ASSERT_TRUE(platform::download(client, moved));
+  EXPECT_EQ(read_text(dir.path() / "moved.jar"), bytes(300000));
+  fs::remove(dir.path() / "moved.jar");
   EXPECT_EQ(fs::file_size(dir.path() / "e" / "empty"), 0u);
   // No digest: moved into place unchecked.
   auto unchecked = job_for(f, dir.path() / "u.jar");
@@ -75,7 +87,7 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
   EXPECT_EQ(files_in(dir.path()),
             (std::vector<std::string>{"e/empty", "libraries/x/a.jar", "u.jar"}));
   auto log = srv.requests();
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0].header("User-Agent"), "ZarviLauncher/0.9.6");
   EXPECT_EQ(log[0].header("X-Extra"), "1");
 }
@@ -88,6 +100,7 @@ TEST(DownloadEngine, FailuresLeaveNoPartFileAndKeepTheOldTarget) {
   srv.set_status("/missing", 404);
   auto broken = srv.add_file("/broken", "oops");
   srv.set_status("/broken", 500);
+  srv.add_redirect("/to-file", "file:///etc/hostname");
   auto cut = srv.add_file("/cut", bytes(200000, 2));
   srv.cut_body("/cut", 70000);
   std::string refused_url;
@@ -108,6 +121,8 @@ TEST(DownloadEngine, FailuresLeaveNoPartFileAndKeepTheOldTarget) {
       {"cut", job_for(cut, {}), "http: error reading response body for url (" + cut.url + "): "},
       {"refused", DownloadJob{refused_url, {}, {}, {}, Reuse::None, {}, {}},
        "http: error sending request for url (" + refused_url + "): "},
+      {"file-redirect", DownloadJob{srv.url("/to-file"), {}, {}, {}, Reuse::None, {}, {}},
+       "http: error sending request for url (" + srv.url("/to-file") + "): "},
   };
   cases[2].job.sha1 = sha1_hex("something else");
   http::Client client;

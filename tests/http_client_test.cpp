@@ -226,6 +226,37 @@ TEST(HttpClient, StreamDeliversHeadersBeforeChunks) {
   }
 }
 
+TEST(HttpClient, StreamAfterRedirectsSeesTheLastHeaders) {
+  FixtureServer srv;
+  srv.add_handler("/final", [](const RecordedRequest&) {
+    return FixtureReply{200, "end", "text/plain", {{"X-Final", "yes"}}};
+  });
+  srv.add_redirect("/hop2", "/final", 307);
+  srv.add_redirect("/hop1", "/hop2", 302);
+  http::Client client;
+  long status = 0;
+  http::Headers seen;
+  std::string got;
+  auto r = client.stream(
+      http::Request{"GET", srv.url("/hop1"), {}, {}},
+      [&](long s, const http::Headers& h) {
+        status = s;
+        seen = h;
+        return true;
+      },
+      [&](std::string_view c) {
+        got.append(c);
+        return true;
+      });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(got, "end");
+  http::Response view;
+  view.headers = seen;
+  EXPECT_EQ(view.header("X-Final"), "yes");
+  EXPECT_EQ(view.header("Location"), "");
+}
+
 TEST(HttpClient, ShortBodyIsAnError) {
   FixtureServer srv;
   srv.add_file("/cut", pattern(100000));

@@ -7,7 +7,8 @@
 //   bench_install [--assets N] [--delay-ms D] [--work DIR]
 //
 // Every client runs as a child process so that its wall time and peak RSS are its own.
-#include <spawn.h>
+// Run it through bench/install/run.sh.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,8 +28,7 @@
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
 #include "support/fixture_server.hpp"
-
-extern char** environ;
+#include "versions/install.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -78,6 +79,24 @@ int run_fetch(const std::string& list, const fs::path& dir) {
   return 0;
 }
 
+// Child: the whole installation of the version "bench" from the served documents.
+int run_install(const fs::path& root, const std::string& meta, const std::string& assets) {
+  Endpoints endpoints;
+  endpoints.mojang_meta = meta;
+  endpoints.mojang_assets = assets;
+  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  auto t0 = Clock::now();
+  auto r = versions::install::install_version(Paths(root), client, endpoints, "bench",
+                                              [](std::string_view, uint64_t, uint64_t) {});
+  double ms = ms_since(t0);
+  if (!r) {
+    std::fprintf(stderr, "install failed: %s\n", r.error().text().c_str());
+    return 1;
+  }
+  std::printf("%.3f\n", ms);
+  return 0;
+}
+
 // Child: stat every file of the list and compare its size.
 int run_statwalk(const std::string& list, const fs::path& dir) {
   std::ifstream in(list);
@@ -102,30 +121,101 @@ struct ChildRun {
   std::string out;
 };
 
-ChildRun spawn(const std::vector<std::string>& args, const fs::path& out_file) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ChildRun r;
-  auto t0 = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-    std::perror(argv[0]);
+// Children are started by a small helper process forked before the fixture exists: a child's
+// peak RSS would otherwise include the pages of the process it was started from.
+struct Launcher {
+  int to = -1, from = -1;
+
+  void start() {
+    int a[2], b[2];
+    if (pipe(a) != 0 || pipe(b) != 0) std::abort();
+    if (fork() == 0) {
+      close(a[1]);
+      close(b[0]);
+      serve(a[0], b[1]);
+      _exit(0);
+    }
+    close(a[0]);
+    close(b[1]);
+    to = a[1];
+    from = b[0];
+  }
+
+  struct Reply {
+    int status;
+    double wall_ms;
+    long max_rss_kb;
+  };
+
+  static bool read_all(int fd, void* p, std::size_t n) {
+    auto* c = static_cast<char*>(p);
+    while (n) {
+      ssize_t r = read(fd, c, n);
+      if (r <= 0) return false;
+      c += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  static void serve(int in, int out) {
+    while (true) {
+      std::uint32_t len = 0;
+      if (!read_all(in, &len, sizeof len)) return;
+      std::string msg(len, '\0');
+      if (!read_all(in, msg.data(), len)) return;
+      std::vector<std::string> parts;
+      for (std::size_t at = 0; at < msg.size();) {
+        std::size_t end = msg.find('\0', at);
+        parts.push_back(msg.substr(at, end - at));
+        at = end + 1;
+      }
+      Reply r{-1, 0, 0};
+      auto t0 = Clock::now();
+      pid_t pid = fork();
+      if (pid == 0) {
+        int fd = open(parts[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        std::vector<char*> argv;
+        for (std::size_t i = 1; i < parts.size(); ++i) argv.push_back(parts[i].data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+      }
+      struct rusage ru {};
+      int status = 0;
+      wait4(pid, &status, 0, &ru);
+      r.wall_ms = ms_since(t0);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      r.max_rss_kb = ru.ru_maxrss;
+      if (write(out, &r, sizeof r) != sizeof r) return;
+    }
+  }
+
+  ChildRun run(const std::vector<std::string>& args, const fs::path& out_file) {
+    std::string msg = out_file.string();
+    for (const auto& a : args) msg += '\0' + a;
+    msg += '\0';
+    auto len = static_cast<std::uint32_t>(msg.size());
+    ChildRun r;
+    if (write(to, &len, sizeof len) != sizeof len ||
+        write(to, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size()))
+      return r;
+    Reply rep{};
+    if (!read_all(from, &rep, sizeof rep)) return r;
+    r.status = rep.status;
+    r.wall_ms = rep.wall_ms;
+    r.max_rss_kb = rep.max_rss_kb;
+    std::ifstream in(out_file);
+    std::getline(in, r.out);
     return r;
   }
-  struct rusage ru {};
-  int status = 0;
-  wait4(pid, &status, 0, &ru);
-  r.wall_ms = ms_since(t0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  r.max_rss_kb = ru.ru_maxrss;
-  posix_spawn_file_actions_destroy(&fa);
-  std::ifstream in(out_file);
-  std::getline(in, r.out);
-  return r;
+};
+
+Launcher launcher;
+
+ChildRun spawn(const std::vector<std::string>& args, const fs::path& out_file) {
+  return launcher.run(args, out_file);
 }
 
 // A body of `n` pseudo-random bytes (different per seed).
@@ -164,7 +254,9 @@ void rm(const fs::path& p) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "fetch") return run_fetch(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "statwalk") return run_statwalk(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "install") return run_install(argv[2], argv[3], argv[4]);
 
+  launcher.start();
   std::size_t assets = 4000;
   int delay_ms = 20;
   fs::path work = fs::temp_directory_path() / "zarvi-bench-install";
@@ -202,6 +294,51 @@ int main(int argc, char** argv) {
     std::string rel = "assets/objects/" + h.substr(0, 2) + "/" + h;
     add("/assets/" + h.substr(0, 2) + "/" + h, rel, std::move(bytes));
   }
+  // The documents of an installation of the same files: manifest, version JSON, asset index.
+  {
+    nlohmann::ordered_json libs = nlohmann::ordered_json::array(),
+                           objects = nlohmann::ordered_json::object();
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      if (e.rel.starts_with("libraries/")) {
+        libs.push_back({{"name", "org.bench:lib" + std::to_string(i) + ":1.0"},
+                        {"downloads",
+                         {{"artifact",
+                           {{"path", e.rel.substr(10)},
+                            {"url", e.url},
+                            {"sha1", e.sha1},
+                            {"size", e.size}}}}}});
+      } else {
+        objects["minecraft/bench/" + std::to_string(i) + ".ogg"] = {{"hash", e.sha1},
+                                                                    {"size", e.size}};
+      }
+    }
+    auto index =
+        srv.add_json("/indexes/bench.json", nlohmann::ordered_json{{"objects", objects}}.dump());
+    const auto& jar = entries[0];
+    nlohmann::ordered_json version = {
+        {"id", "bench"},
+        {"mainClass", "net.minecraft.client.main.Main"},
+        {"downloads", {{"client", {{"url", jar.url}, {"sha1", jar.sha1}, {"size", jar.size}}}}},
+        {"libraries", libs},
+        {"assetIndex",
+         {{"id", "bench"},
+          {"url", index.url},
+          {"sha1", index.sha1},
+          {"size", index.size},
+          {"totalSize", total}}},
+        {"type", "release"}};
+    auto vj = srv.add_json("/v/bench.json", version.dump());
+    nlohmann::ordered_json manifest = {{"latest", {{"release", "bench"}, {"snapshot", "bench"}}},
+                                       {"versions",
+                                        {{{"id", "bench"},
+                                          {"type", "release"},
+                                          {"url", vj.url},
+                                          {"time", "2024-01-01T00:00:00+00:00"},
+                                          {"releaseTime", "2024-01-01T00:00:00+00:00"},
+                                          {"sha1", vj.sha1}}}}};
+    srv.add_json("/meta/mc/game/version_manifest_v2.json", manifest.dump());
+  }
   srv.set_delay(std::chrono::milliseconds(delay_ms));
 
   // The lists: ours (full, and a quarter of the assets for the memory comparison), aria2's and
@@ -235,16 +372,25 @@ int main(int argc, char** argv) {
   std::printf("first pass (16 at a time, empty directory):\n");
   auto ours = spawn({self, "fetch", (work / "list.tsv").string(), (work / "ours").string()}, out);
   report("download engine", ours);
+  auto connections = [&] {
+    std::set<int> ports;
+    for (const auto& r : srv.requests()) ports.insert(r.remote_port);
+    srv.clear_log();
+    return ports.size();
+  };
+  std::printf("    connections: %zu\n", connections());
   auto aria = spawn(
       {"aria2c", "-j16", "-x1", "-i", (work / "aria2.txt").string(), "--console-log-level=warn",
        "--summary-interval=0", "--download-result=hide", "--file-allocation=none",
        "--allow-overwrite=true", "--auto-file-renaming=false", "-q"},
       out);
   report("aria2c -j16", aria);
-  auto curl = spawn({"curl", "-sS", "--parallel", "--parallel-max", "16", "--create-dirs", "-K",
-                     (work / "curl.cfg").string()},
+  std::printf("    connections: %zu\n", connections());
+  auto curl = spawn({"curl", "-sS", "--no-progress-meter", "--parallel", "--parallel-max", "16",
+                     "--create-dirs", "-K", (work / "curl.cfg").string()},
                     out);
   report("curl --parallel --parallel-max 16", curl);
+  std::printf("    connections: %zu\n", connections());
 
   std::printf("second pass (every file present):\n");
   double recheck = 1e18, walk = 1e18;
@@ -256,6 +402,17 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-34s %9.2f ms (best of 3)\n", "engine re-check (size)", recheck);
   std::printf("  %-34s %9.2f ms (best of 3)\n", "plain stat walk", walk);
+
+  std::printf("the installation (install_version; libraries all at once, assets 16 at a time):\n");
+  fs::path root = work / "install";
+  auto inst = spawn({self, "install", root.string(), srv.url("/meta"), srv.url("/assets")}, out);
+  report("install_version, fresh", inst);
+  fs::remove(root / "versions" / "bench" / ".installed-v1");
+  auto again = spawn({self, "install", root.string(), srv.url("/meta"), srv.url("/assets")}, out);
+  if (again.status == 0)
+    std::printf("  %-34s %9.2f ms (marker removed: manifest, index digest, size checks)\n",
+                "install_version, re-check", std::stod(again.out));
+  rm(root);
 
   std::printf("memory against the number of files:\n");
   rm(work / "ours");
@@ -271,6 +428,7 @@ int main(int argc, char** argv) {
   std::printf("  engine / curl                      %6.2f\n", ours.wall_ms / curl.wall_ms);
   std::printf("  engine / better tool               %6.2f  (goal: <= 1)\n",
               ours.wall_ms / best_tool);
+  std::printf("  install_version / better tool      %6.2f\n", inst.wall_ms / best_tool);
   std::printf("  re-check / stat walk               %6.2f  (goal: <= 2)\n", recheck / walk);
   std::printf("  peak RSS, %zu / %zu files        %6.2f  (goal: about 1)\n", entries.size(),
               quarter,

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/../.."
 BUILD="${BUILD_DIR:-build-bench}"
 command -v aria2c >/dev/null || { echo "aria2c is needed (apt-get install aria2)"; exit 1; }
 command -v curl >/dev/null || { echo "curl is needed (apt-get install curl)"; exit 1; }
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVI_BUILD_UI=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
 ninja -C "$BUILD" bench_install
 "$BUILD/bench/install/bench_install" "$@"

@@ -1,20 +1,17 @@
 // The download loop: one thread drives a curl multi handle. It takes jobs from the sets' queues
-// within their limits, keeps one transfer per target, streams bodies into part files while
-// hashing them, and hands each result to every job that waits for it.
+// within their limits, keeps one transfer per target, passes the bodies to the sink thread (part
+// file, digest, rename), and hands each result to every job that waits for it.
 #include "platform/download_engine.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "core/sha1.hpp"
 #include "platform/download_internal.hpp"
+#include "platform/download_sink.hpp"
 
 namespace platform {
 
@@ -23,22 +20,24 @@ using SetPtr = std::shared_ptr<DownloadSet::State>;
 
 namespace {
 
+class Engine;
+
 struct Transfer {
+  Engine* engine = nullptr;
   std::string key;       // path_key of the target
   std::string part_key;  // path_key of the part file
   DownloadJob job;       // `part` resolved
   std::shared_ptr<http::Client::Impl> client;
-  CURL* easy = nullptr;
+  std::shared_ptr<PartFile> file;
+  Sink* sink = nullptr;  // the file thread of this part file
+  CURL* easy = nullptr;  // null once the network part is over
   curl_slist* headers = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
-  Sha1 hash;
-  int fd = -1;
-  bool opened = false;                 // the part file was created by this transfer
-  std::optional<LauncherError> error;  // a refusal decided in the body callback
+  bool body_started = false;
+  bool paused = false;
+  bool abandoned = false;  // dropped while the sink finishes it: its result goes to nobody
+  std::optional<LauncherError> error;  // a refused status, decided before the first body byte
   std::vector<SetPtr> waiting;         // one entry per job that gets this transfer's result
-
-  static size_t on_body(char* data, size_t size, size_t n, void* user);
-  bool open_part();
 };
 
 std::string effective_url(CURL* h, const std::string& fallback) {
@@ -59,38 +58,6 @@ std::optional<LauncherError> status_error(CURL* h, const std::string& url) {
   return std::move(st).error();
 }
 
-bool Transfer::open_part() {
-  fd = ::open(job.part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = LauncherError::io_errno(errno);
-    return false;
-  }
-  opened = true;
-  return true;
-}
-
-size_t Transfer::on_body(char* data, size_t size, size_t n, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  size_t len = size * n;
-  if (t->fd < 0) {
-    if ((t->error = status_error(t->easy, t->job.url))) return 0;
-    if (!t->open_part()) return 0;
-  }
-  if (t->job.sha1) t->hash.update(std::string_view(data, len));
-  size_t off = 0;
-  while (off < len) {
-    ssize_t w = ::write(t->fd, data + off, len - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      t->error = w == 0 ? LauncherError::io_other("failed to write whole buffer")
-                        : LauncherError::io_errno(errno);
-      return 0;
-    }
-    off += static_cast<size_t>(w);
-  }
-  return len;
-}
-
 struct Blocked {
   SetPtr set;
   DownloadJob job;
@@ -99,6 +66,10 @@ struct Blocked {
 class Engine final : public DownloadEngine::Impl {
  public:
   Engine() {
+    // Several file threads, so that a small body's finish does not queue behind a big one's
+    // pieces; a part file always goes to the same one, which keeps its work in order.
+    for (int i = 0; i < kSinks; ++i)
+      sinks_.push_back(std::make_unique<Sink>([this] { curl_multi_wakeup(multi_); }));
     http::detail::global_init();
     multi_ = curl_multi_init();
     if (!multi_) std::abort();
@@ -108,22 +79,46 @@ class Engine final : public DownloadEngine::Impl {
     thread_.detach();  // lives as long as the process
   }
 
-  void notify(const SetPtr& set) override { post(set, false); }
-  void cancel(const SetPtr& set) override { post(set, true); }
+  void notify(const SetPtr& set) override { post({set, false, {}, {}}); }
+  void cancel(const SetPtr& set) override { post({set, true, {}, {}}); }
 
  private:
-  void post(const SetPtr& set, bool cancel) {
+  struct Message {
+    SetPtr set;  // notify or cancel
+    bool cancel;
+    std::shared_ptr<Transfer> done;  // or: the sink finished this transfer
+    Status status;
+  };
+
+  void post(Message m) {
     {
       std::lock_guard lk(inbox_mu_);
-      inbox_.emplace_back(set, cancel);
+      inbox_.push_back(std::move(m));
     }
     curl_multi_wakeup(multi_);
+  }
+
+  static size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * n;
+    if (!t->body_started) {
+      if ((t->error = status_error(t->easy, t->job.url))) return 0;
+      t->body_started = true;
+    }
+    if (t->file->failed) return 0;  // the sink could not create or write the part file
+    if (!t->sink->write(t->file, std::string_view(data, len))) {
+      t->paused = true;
+      t->engine->paused_.push_back(t);
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    return len;
   }
 
   void run() {
     while (true) {
       take_inbox();
       admit();
+      resume_paused();
       int still = 0;
       curl_multi_perform(multi_, &still);
       int left = 0;
@@ -131,7 +126,7 @@ class Engine final : public DownloadEngine::Impl {
         if (m->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
         curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
-        finish(t, m->data.result);
+        network_done(t, m->data.result);
       }
       admit();
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
@@ -139,22 +134,39 @@ class Engine final : public DownloadEngine::Impl {
   }
 
   void take_inbox() {
-    std::vector<std::pair<SetPtr, bool>> items;
+    std::vector<Message> items;
     {
       std::lock_guard lk(inbox_mu_);
       items.swap(inbox_);
     }
-    for (auto& [set, cancel] : items) {
-      if (cancel) {
-        drop_set(set);
-        std::lock_guard lk(set->mu);
-        set->released = true;
-        set->cv.notify_all();
+    for (auto& m : items) {
+      if (m.done) {
+        complete(m.done, std::move(m.status));
+      } else if (m.cancel) {
+        drop_set(m.set);
+        std::lock_guard lk(m.set->mu);
+        m.set->released = true;
+        m.set->cv.notify_all();
       } else {
-        if (std::find(sets_.begin(), sets_.end(), set) == sets_.end()) sets_.push_back(set);
+        if (std::find(sets_.begin(), sets_.end(), m.set) == sets_.end()) sets_.push_back(m.set);
         // At once, so that a job added before another set's cancel finds that set's transfer.
-        admit(set);
+        admit(m.set);
       }
+    }
+  }
+
+  // Transfers whose file thread has room again go on (the thread wakes the loop when it has).
+  void resume_paused() {
+    if (paused_.empty()) return;
+    auto paused = std::move(paused_);
+    paused_.clear();
+    for (Transfer* t : paused) {
+      if (!t->sink->has_room()) {
+        paused_.push_back(t);
+        continue;
+      }
+      t->paused = false;
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may deliver the held piece right here
     }
   }
 
@@ -181,7 +193,12 @@ class Engine final : public DownloadEngine::Impl {
   void start(const SetPtr& set, DownloadJob job) {
     std::string key = path_key(job.target);
     if (auto it = flights_.find(key); it != flights_.end()) {
-      it->second->waiting.push_back(set);
+      if (it->second->abandoned) {
+        // Its file is being thrown away; start afresh once that is done.
+        blocked_.push_back({set, std::move(job)});
+      } else {
+        it->second->waiting.push_back(set);
+      }
       return;
     }
     if (job.part.empty()) job.part = part_path(job.target);
@@ -195,14 +212,20 @@ class Engine final : public DownloadEngine::Impl {
     fs::create_directories(job.target.parent_path(), ec);
     if (!ec) fs::create_directories(job.part.parent_path(), ec);
     if (ec) {
-      deliver(set, {job.target, fsx_error(ec), false});
+      deliver(set, {job.target, LauncherError::io_errno(ec.value()), false});
       return;
     }
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_shared<Transfer>();
+    t->engine = this;
     t->key = key;
     t->part_key = part_key;
     t->client = set->client;
     t->job = std::move(job);
+    t->file = std::make_shared<PartFile>();
+    t->file->part = t->job.part;
+    t->file->target = t->job.target;
+    t->file->sha1 = t->job.sha1;
+    t->sink = sinks_[std::hash<std::string>{}(part_key) % sinks_.size()].get();
     t->waiting.push_back(set);
     t->easy = t->client->acquire();
     CURL* h = t->easy;
@@ -210,7 +233,7 @@ class Engine final : public DownloadEngine::Impl {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t->errbuf);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Engine::on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(h, CURLOPT_PRIVATE, t.get());
     for (const auto& [name, value] : t->job.headers) {
@@ -220,66 +243,49 @@ class Engine final : public DownloadEngine::Impl {
     if (t->headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, t->headers);
     curl_multi_add_handle(multi_, h);
     started.fetch_add(1, std::memory_order_relaxed);
-    parts_.insert({part_key, t.get()});
+    parts_.insert(part_key);
     flights_.emplace(key, std::move(t));
   }
 
-  static LauncherError fsx_error(const std::error_code& ec) {
-    return LauncherError::io_errno(ec.value());
-  }
-
-  // The outcome of a completed transfer.
-  Status outcome(Transfer& t, CURLcode rc) {
-    if (t.error) return *t.error;
-    if (rc != CURLE_OK) {
+  // The network side of a transfer ended: refuse it here, or let the sink finish the file.
+  void network_done(Transfer* raw, CURLcode rc) {
+    std::shared_ptr<Transfer> t = flights_.at(raw->key);
+    std::optional<LauncherError> failure = t->error;
+    if (!failure && rc != CURLE_OK && !t->file->failed) {
       long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-      if (status > 0 && !(status >= 300 && status < 400))
-        return http::detail::body_error(t.job.url, rc, t.errbuf);
-      return http::detail::send_error(t.job.url, rc, t.errbuf);
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+      failure = status > 0 && !(status >= 300 && status < 400)
+                    ? http::detail::body_error(t->job.url, rc, t->errbuf)
+                    : http::detail::send_error(t->job.url, rc, t->errbuf);
     }
-    if (t.fd < 0) {  // an empty body: the status is checked only now
-      if (auto e = status_error(t.easy, t.job.url)) return *e;
-      if (!t.open_part()) return *t.error;
+    if (!failure && !t->body_started) failure = status_error(t->easy, t->job.url);  // empty body
+    release_handle(*t);
+    if (failure) {
+      Sink::discard(*t->file);
+      complete(t, std::move(*failure));
+      return;
     }
-    int fd = t.fd;
-    t.fd = -1;
-    if (::close(fd) != 0) return LauncherError::io_errno(errno);
-    if (t.job.sha1 && t.hash.hex_digest() != *t.job.sha1)
-      return LauncherError::hash_mismatch(t.job.target.string());
-    if (::rename(t.job.part.c_str(), t.job.target.c_str()) != 0)
-      return LauncherError::io_errno(errno);
-    return {};
+    t->sink->finish(t->file, [this, t](Status st) { post({nullptr, false, t, std::move(st)}); });
   }
 
-  void finish(Transfer* raw, CURLcode rc) {
-    Status st = outcome(*raw, rc);
-    if (!st) discard_part(*raw);
-    auto t = release(raw);
-    for (auto& set : t->waiting) {
-      DownloadResult r{t->job.target, st, true};
-      deliver(set, std::move(r));
-    }
+  // The transfer's outcome is known: every job waiting for it gets it.
+  void complete(const std::shared_ptr<Transfer>& t, Status st) {
+    auto it = flights_.find(t->key);
+    if (it == flights_.end() || it->second != t) return;
+    flights_.erase(it);
+    parts_.erase(t->part_key);
+    for (auto& set : t->waiting) deliver(set, {t->job.target, st, true});
     retry_blocked();
   }
 
-  // Closes and deletes the part file of a transfer that will not complete.
-  static void discard_part(Transfer& t) {
-    if (t.fd >= 0) ::close(t.fd);
-    t.fd = -1;
-    if (t.opened) ::unlink(t.job.part.c_str());
-  }
-
-  // Takes the transfer out of the loop and the maps; the caller owns what is returned.
-  std::unique_ptr<Transfer> release(Transfer* raw) {
-    curl_multi_remove_handle(multi_, raw->easy);
-    curl_slist_free_all(raw->headers);
-    raw->client->release(raw->easy);
-    raw->easy = nullptr;
-    raw->headers = nullptr;
-    parts_.erase(raw->part_key);
-    auto node = flights_.extract(raw->key);
-    return std::move(node.mapped());
+  void release_handle(Transfer& t) {
+    if (!t.easy) return;
+    if (t.paused) std::erase(paused_, &t);
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_slist_free_all(t.headers);
+    t.client->release(t.easy);
+    t.easy = nullptr;
+    t.headers = nullptr;
   }
 
   void deliver(const SetPtr& set, DownloadResult r) {
@@ -299,18 +305,26 @@ class Engine final : public DownloadEngine::Impl {
     set->cv.notify_all();
   }
 
-  // Forgets every job of the set; transfers nobody else waits for stop where they stand.
+  // Forgets every job of the set. Transfers nobody else waits for stop where they stand, and
+  // their part files are deleted before this returns. One whose file the sink is finishing stays
+  // listed (abandoned) until the sink has let go of it.
   void drop_set(const SetPtr& set) {
     sets_.erase(std::remove(sets_.begin(), sets_.end(), set), sets_.end());
     std::erase_if(blocked_, [&](const Blocked& b) { return b.set == set; });
-    std::vector<Transfer*> orphans;
+    std::vector<std::shared_ptr<Transfer>> orphans;
     for (auto& [key, t] : flights_) {
       std::erase(t->waiting, set);
-      if (t->waiting.empty()) orphans.push_back(t.get());
+      if (t->waiting.empty() && !t->abandoned) orphans.push_back(t);
     }
-    for (Transfer* t : orphans) {
-      discard_part(*t);
-      release(t);
+    for (auto& t : orphans) {
+      Sink::discard(*t->file);
+      if (t->easy) {
+        release_handle(*t);
+        flights_.erase(t->key);
+        parts_.erase(t->part_key);
+      } else {
+        t->abandoned = true;
+      }
     }
     set->running = 0;
     if (!orphans.empty()) retry_blocked();
@@ -324,14 +338,17 @@ class Engine final : public DownloadEngine::Impl {
   }
 
   CURLM* multi_ = nullptr;
+  static constexpr int kSinks = 4;
+  std::vector<std::unique_ptr<Sink>> sinks_;
   std::thread thread_;
   std::mutex inbox_mu_;
-  std::vector<std::pair<SetPtr, bool>> inbox_;
+  std::vector<Message> inbox_;
   // Engine thread only.
   std::vector<SetPtr> sets_;
-  std::unordered_map<std::string, std::unique_ptr<Transfer>> flights_;  // by target
-  std::unordered_map<std::string, Transfer*> parts_;                    // by part file
+  std::unordered_map<std::string, std::shared_ptr<Transfer>> flights_;  // by target
+  std::unordered_set<std::string> parts_;                               // part files in use
   std::vector<Blocked> blocked_;
+  std::vector<Transfer*> paused_;  // waiting for room in the sink
 };
 
 }  // namespace
@@ -339,7 +356,7 @@ class Engine final : public DownloadEngine::Impl {
 DownloadEngine::DownloadEngine() : impl_(new Engine) {}
 
 DownloadEngine& DownloadEngine::global() {
-  // Never destroyed: its thread serves the process until it ends.
+  // Never destroyed: its threads serve the process until it ends.
   static DownloadEngine* engine = new DownloadEngine;
   return *engine;
 }

@@ -59,15 +59,20 @@ class ElasticPool {
   size_t idle_ = 0;
 };
 
-Runtime::Runtime() : workers_(new ElasticPool("zl-worker")), blocking_(new ElasticPool("zl-blocking")) {}
+Runtime::Runtime()
+    : workers_(new ElasticPool("zl-worker")), blocking_(new ElasticPool("zl-blocking")) {}
 
 Runtime& Runtime::global() {
   static Runtime* rt = new Runtime();  // lives until the process ends
   return *rt;
 }
 
-void Runtime::spawn(std::function<void()> task) { workers_->submit(std::move(task)); }
+void Runtime::spawn(std::function<void()> task) {
+  workers_->submit(std::move(task));
+}
 
-void Runtime::run_blocking(std::function<void()> job) { blocking_->submit(std::move(job)); }
+void Runtime::run_blocking(std::function<void()> job) {
+  blocking_->submit(std::move(job));
+}
 
 }  // namespace platform

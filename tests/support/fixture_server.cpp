@@ -80,6 +80,7 @@ struct FixtureServer::Impl {
     rec.path = req.path;
     for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
     rec.body = req.body;
+    rec.remote_port = req.remote_port;
 
     Route route;
     Faults fault;

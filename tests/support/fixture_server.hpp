@@ -28,6 +28,7 @@ struct RecordedRequest {
   std::string path;    // the decoded path without the query
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  int remote_port = 0;  // tells connections apart
 
   // The first header with this name, compared without case; empty when absent.
   std::string header(std::string_view name) const;

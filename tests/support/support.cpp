@@ -82,7 +82,9 @@ std::vector<Event> RecordingApp::events_named(std::string_view name) const {
   return out;
 }
 
-nlohmann::json Reply::value() const { return nlohmann::json::parse(json); }
+nlohmann::json Reply::value() const {
+  return nlohmann::json::parse(json);
+}
 
 std::string Reply::error() const {
   auto v = value();

@@ -67,7 +67,7 @@ class RecordingApp : public AppHandle {
 struct Reply {
   bool dispatched = false;  // false: "Command {name} not found"
   bool ok = false;
-  std::string json;         // the answer, or a JSON string with the error text
+  std::string json;  // the answer, or a JSON string with the error text
   // The answer parsed as JSON (or the rejection's JSON string).
   nlohmann::json value() const;
   // The rejection text (the JSON string's content).
