@@ -195,6 +195,15 @@ class LookShots(unittest.TestCase):
         self.s.screenshot(f"{name}-{width}")
         self.s.execute("document.getAnimations().forEach((a) => a.playState === 'paused' && a.play())")
 
+    def sidebar_end(self, name, width):
+        """The sidebar's foot (link, server box, account tag) lies below a short window's edge."""
+        self.s.execute("const bar = document.querySelector('.sidebar');"
+                       "bar.scrollTo({top: bar.scrollHeight, behavior: 'instant'});")
+        self.settle("the sidebar's end", "const bar = document.querySelector('.sidebar');"
+                    "return bar.scrollTop + bar.clientHeight >= bar.scrollHeight - 1;")
+        self.shot(name, width)
+        self.s.execute("document.querySelector('.sidebar').scrollTo({top: 0, behavior: 'instant'});")
+
     def emit(self, event, payload):
         self.assertEqual(self.s.invoke("test:emit", {"event": event, "payload": payload}),
                          ("ok", None))
@@ -233,12 +242,16 @@ class LookShots(unittest.TestCase):
                         " && !!document.querySelector('.player-rank')"
                         " && " + IMAGES_LOADED)
             self.shot("home", width)
+            self.sidebar_end("sidebar-end", width)
 
             s.click_button("Modpacks")
             self.settle("library", "return !!document.querySelector('.instance-row.active')")
             self.shot("library", width)
             s.click_button("+ Neues Modpack")
-            self.settle("dialog", "return document.querySelectorAll('.version-row').length > 3")
+            self.settle("dialog", "return document.querySelectorAll('.version-row').length > 3"
+                        " && document.activeElement === document.querySelector('.modal input')")
+            if width == SIZES[0][0]:
+                self.shot("library-new-focus", width)
             s.click(".modal .loader-tab:nth-child(3)")
             self.settle("warning", "return !!document.querySelector('.loader-warn')")
             self.shot("library-new", width)
@@ -269,6 +282,7 @@ class LookShots(unittest.TestCase):
         s.navigate(harness.PAGE)
         self.settle("empty home", "return !!document.querySelector('.home-page .empty')")
         self.shot("home-empty", width)
+        self.sidebar_end("sidebar-end-signed-out", width)
         s.click_button("Modpacks")
         self.settle("empty library", "return !!document.querySelector('.instance-list .empty')")
         self.shot("library-empty", width)
