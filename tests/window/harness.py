@@ -85,7 +85,7 @@ class Session:
         self.close()
 
     def _start(self):
-        os.makedirs(self.data_home)
+        os.makedirs(self.data_home, exist_ok=True)
         bin_dir = os.path.join(self.tmp, "bin")
         os.makedirs(bin_dir)
         opener = os.path.join(bin_dir, "xdg-open")
