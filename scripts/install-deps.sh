@@ -8,7 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev libssl-dev libbrotli-dev brotli
   libspdlog-dev libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless nodejs npm chromium imagemagick aria2 curl
-  dbus-x11 fonts-dejavu-core fonts-noto-color-emoji python3 x11-utils
+  dbus-x11 fonts-dejavu-core fonts-noto-color-emoji fonts-symbola fonts-inter python3 x11-utils
 )
 
 SUDO=""

@@ -20,4 +20,14 @@ if(TARGET zarvi_webview)
       PROCESSORS 2
       ENVIRONMENT "ZARVI_LAUNCHER=$<TARGET_FILE:zarvi-launcher>;ZARVI_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;NO_AT_BRIDGE=1")
   endforeach()
+
+  # Pictures of every built page at the usual and the minimum window size, kept in
+  # test-output/look/ for a person to look at.
+  set(ZARVI_LOOK_SHOTS "${CMAKE_CURRENT_SOURCE_DIR}/window/look_shots.py")
+  add_test(NAME window.look_shots COMMAND Python3::Interpreter "${ZARVI_LOOK_SHOTS}")
+  set_tests_properties(window.look_shots PROPERTIES
+    LABELS window
+    TIMEOUT 180
+    PROCESSORS 2
+    ENVIRONMENT "ZARVI_LAUNCHER=$<TARGET_FILE:zarvi-launcher>;ZARVI_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;NO_AT_BRIDGE=1")
 endif()
