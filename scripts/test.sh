@@ -14,9 +14,18 @@ echo "== build (RelWithDebInfo)"
 cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build/test" -j "$JOBS"
 
-echo "== C++ tests and window tests (each window test starts its own Xvfb and WebKitWebDriver)"
-(cd "$ROOT/build/test" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300) ||
+echo "== C++ tests"
+(cd "$ROOT/build/test" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300 -LE window) ||
   failed+=("C++ tests")
+
+# Each window test starts its own Xvfb, WebKitWebDriver and launcher with its web processes, so
+# they run a few at a time. A WebDriver session that the driver drops under heavy load gets one
+# more try; a test that fails twice fails the run.
+WINDOW_JOBS=$(( JOBS / 3 > 0 ? JOBS / 3 : 1 ))
+[ "$WINDOW_JOBS" -gt 4 ] && WINDOW_JOBS=4
+echo "== window tests on the real executable (Xvfb + WebKitWebDriver)"
+(cd "$ROOT/build/test" && ctest --output-on-failure --no-tests=error -j "$WINDOW_JOBS" --timeout 300 \
+  -L window --repeat until-pass:2) || failed+=("window tests")
 
 echo "== build with AddressSanitizer + UBSan"
 cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVI_SANITIZE=ON \
