@@ -6,6 +6,8 @@
 #include <future>
 #include <memory>
 
+#include "platform/webview/main_thread.hpp"
+
 namespace webview {
 namespace {
 
@@ -85,33 +87,18 @@ bool auth_popup_is_open() {
 Status open_auth_popup_on_main(const std::string& url, AppHandle::NavigationFilter on_navigation) {
   if (g_main_context_is_owner(g_main_context_default()))
     return open_auth_popup(url, std::move(on_navigation));
-  struct Job {
-    std::string url;
-    AppHandle::NavigationFilter on_navigation;
-    std::promise<Status> done;
-  };
-  auto* job = new Job{url, std::move(on_navigation), {}};
-  auto result = job->done.get_future();
+  auto done = std::make_shared<std::promise<Status>>();
+  auto result = done->get_future();
   // Queued, never run here: GTK may only be touched by the thread that runs the loop.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* j = static_cast<Job*>(data);
-        j->done.set_value(open_auth_popup(j->url, std::move(j->on_navigation)));
-        return G_SOURCE_REMOVE;
-      },
-      job, [](gpointer data) { delete static_cast<Job*>(data); });
+  post_to_main([url, on_navigation = std::move(on_navigation), done]() mutable {
+    done->set_value(open_auth_popup(url, std::move(on_navigation)));
+  });
   return result.get();
 }
 
 void close_auth_popup_on_main() {
   // Always through the loop, so the window never goes away inside one of its own callbacks.
-  g_idle_add(
-      [](gpointer) -> gboolean {
-        close_auth_popup();
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  post_to_main([] { close_auth_popup(); });
 }
 
 }  // namespace webview
