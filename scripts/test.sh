@@ -33,7 +33,7 @@ cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVI
 cmake --build "$ROOT/build/asan" -j "$JOBS"
 
 echo "== C++ tests under AddressSanitizer + UBSan (unit and loopback)"
-(cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 300 -LE window) ||
   failed+=("sanitizer tests")
 

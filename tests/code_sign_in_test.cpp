@@ -38,6 +38,11 @@ class PopupRecorder : public RecordingApp {
     return f(to);
   }
   std::string state() { return auth::parse_redirect(url()).state.value_or(""); }
+  // The filter holds the command's context, which holds this recorder: drop it at the end.
+  void forget() {
+    std::lock_guard lk(mu_);
+    filter_ = nullptr;
+  }
 
   std::atomic<int> opened_{0}, closed_{0};
 
@@ -58,6 +63,7 @@ struct Env {
     EXPECT_TRUE(st.ok());
     state = std::move(st).value();
   }
+  ~Env() { app->forget(); }
   std::string redirect() const { return f.endpoints.ms_login + "/oauth20_desktop.srf"; }
   void open() {
     auto r = call(state, "auth_open_window", "{}", app);
