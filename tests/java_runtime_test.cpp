@@ -138,6 +138,16 @@ TEST(JavaRuntime, Failures) {
   EXPECT_EQ(res.error().text(), "no Mojang JRE for component=comp platform=linux");
 }
 
+TEST(JavaRuntime, DownloadedRuntimeWithAnUnreadableVersionCountsAs21) {
+  Runtime r;
+  r.serve("{\"bin\":{\"type\":\"directory\"},\"bin/java\":" +
+          r.file_entry("java", "#!/bin/sh\necho 'openjdk version \"23-ea\"' >&2\n", true) + "}");
+  auto choice = r.ensure();
+  ASSERT_TRUE(choice) << choice.error().text();
+  EXPECT_EQ(choice->path, r.dir_of() / "bin/java");
+  EXPECT_EQ(choice->major, 21u);
+}
+
 TEST(JavaRuntime, KeepsAnExistingRuntimeWhateverItsVersion) {
   Runtime r;
   write_text(r.dir_of() / "bin/java", "#!/bin/sh\necho 'java version \"1.8.0_402\"' >&2\n");

@@ -184,10 +184,12 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
     if (handled % 8 == 0 || handled == total) progress("java", handled, total);
   }
 
-  // A runtime that does not answer cannot start the game either.
+  // A runtime whose version text does not read (an early-access build, say) is taken as 21;
+  // only a download that brought no executable at all is refused.
   ProbeResult p = probe(exe);
-  if (!p.ok) return LauncherError::no_java();
-  return JavaChoice{exe, p.major};
+  if (p.ok) return JavaChoice{exe, p.major};
+  if (!fs::exists(exe, ec)) return LauncherError::no_java();
+  return JavaChoice{exe, 21};
 }
 
 }  // namespace java
