@@ -1,5 +1,7 @@
 // The game's output lines, its exit report and its stop, with real child processes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <thread>
@@ -53,6 +55,20 @@ TEST(GameOutput, LineEndings) {
       {"nothing", "", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_through_pipe(c.bytes), c.lines) << c.name;
+}
+
+TEST(GameOutput, ReadErrorDropsTheLineBegunSoFar) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  // The receive time-out turns the wait for more bytes into a read error.
+  timeval timeout{0, 20000};
+  ASSERT_EQ(setsockopt(fds[0], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout), 0);
+  const std::string bytes = "whole\npartial";
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  auto app = std::make_shared<RecordingApp>();
+  launch::read_game_log(app, "i1", fds[0], "stdout", "");
+  close(fds[1]);
+  EXPECT_EQ(lines_of(*app, "stdout"), std::vector<std::string>{"whole"});
 }
 
 TEST(GameOutput, TokenIsMasked) {

@@ -70,7 +70,8 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of stream, or a read error: the stream is done
+    if (n < 0) reporting = false;  // a read error: the line begun so far is not reported
+    if (n <= 0) break;             // end of stream, or a read error: the stream is done
     if (!reporting) continue;
     std::string_view chunk(buf, static_cast<size_t>(n));
     while (reporting && !chunk.empty()) {
