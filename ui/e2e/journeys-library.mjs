@@ -144,6 +144,22 @@ export async function deleteAfterConfirm(env) {
   assertEq((await s.calls("delete_instance"))[0].args, { id: b.id }, "delete arguments");
   await until(async () => (await text(page, ".instance-detail h2")) === "Keep Me", "first selected");
   await done(s);
+
+  // A deletion clears the selection even when the reload after it fails.
+  const t = await env.open({ ...signedIn(), instances: [a, b] });
+  await t.nav("Modpacks");
+  await t.page.locator(".instance-row", { hasText: "Remove Me" }).click();
+  await until(async () => (await text(t.page, ".instance-detail h2")) === "Remove Me", "selected again");
+  await t.fake(() => {
+    const inner = window.zarvi.invoke.bind(window.zarvi);
+    window.zarvi.invoke = (name, args) =>
+      name === "list_instances" ? (inner(name, args), Promise.reject("list failed")) : inner(name, args);
+  });
+  t.page.once("dialog", (d) => d.accept());
+  await t.page.getByRole("button", { name: "Modpack löschen" }).click();
+  await until(async () => (await t.calls("list_instances")).length >= 2, "reload asked");
+  await until(async () => (await text(t.page, ".instance-detail")) === "Wähle ein Modpack.", "selection cleared");
+  await done(t);
 }
 
 export async function ramAndLoader(env) {

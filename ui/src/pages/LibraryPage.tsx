@@ -131,7 +131,9 @@ export function LibraryPage(props: {
     if (!window.confirm("Modpack löschen? Welt-Daten gehen verloren.")) return;
     api.deleteInstance(inst.id).then(
       () => {
-        if (alive.current) reload(true);
+        if (!alive.current) return;
+        setSelection(null);
+        reload(true);
       },
       () => {},
     );
