@@ -192,6 +192,10 @@ TEST_F(InstanceCommands, DeleteRemovesTheGameDirectoryEvenOfAnUnstoredId) {
   EXPECT_EQ(read_text(root() / "instances.json"), "{\n  \"instances\": []\n}");
   // No directory at all: still null.
   EXPECT_EQ(cmd("delete_instance", R"({"id":"never-was"})").json, "null");
+  // A regular file in the directory's place is no game directory: it stays.
+  write_text(root() / "instances" / "plain-file", "not a directory");
+  EXPECT_EQ(cmd("delete_instance", R"({"id":"plain-file"})").json, "null");
+  EXPECT_EQ(read_text(root() / "instances" / "plain-file"), "not a directory");
 }
 
 // Ids that are not one plain path component never reach the file system.

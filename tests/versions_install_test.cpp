@@ -394,8 +394,18 @@ TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
        std::string("invalid library path: ok/..\0x.jar", 33)},
       {"asset hash", [](Layout& s) { s.asset_hash_override = "../../../escape"; },
        "invalid asset hash: ../../../escape"},
-      {"short asset hash", [](Layout& s) { s.asset_hash_override = "ab"; },
-       "invalid asset hash: ab"},
+      {"one-character asset hash", [](Layout& s) { s.asset_hash_override = "a"; },
+       "invalid asset hash: a"},
+      {"asset hash with a dot-dot prefix", [](Layout& s) { s.asset_hash_override = "..escape"; },
+       "invalid asset hash: ..escape"},
+      {"asset hash with a non-ASCII start",
+       [](Layout& s) {
+         s.asset_hash_override =
+             "\xc3\xa9"
+             "abc";
+       },
+       "invalid asset hash: \xc3\xa9"
+       "abc"},
       {"asset index id", [](Layout& s) { s.index_id = ".."; }, "invalid asset index id: .."},
   };
   for (const auto& c : cases) {
@@ -411,6 +421,23 @@ TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
     EXPECT_FALSE(fs::exists(env.tmp.path() / "escape")) << c.name;
     EXPECT_FALSE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1")) << c.name;
   }
+}
+
+TEST(InstallVersion, AnyHashWithinTheLimitsIsStoredUnderItsFirstTwoCharacters) {
+  // Not a 40-digit SHA-1, but a plain name: its object is looked for at objects/ab/ab, and one of
+  // the right size there is kept without a request.
+  Layout layout;
+  layout.asset_hash_override = "ab";
+  FakeMojang mojang(layout);
+  Env env;
+  const fs::path object = env.paths.assets_objects() / "ab" / "ab";
+  write_text(object, "asset object 0");
+  auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(mojang.srv->count("/assets/ab/ab"), 0u);
+  EXPECT_EQ(mojang.srv->count(mojang.asset_routes[0]), 0u);
+  EXPECT_EQ(read_text(object), "asset object 0");
+  EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
 }
 
 TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {

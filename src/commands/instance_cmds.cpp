@@ -82,7 +82,9 @@ Answer delete_instance(Ctx& c, std::string id) {
     fs::path dir = c.state.paths->instance_dir(id);
     (void)platform::blocking([&]() -> Status {
       std::error_code ec;
-      fs::remove_all(dir, ec);  // failures are ignored
+      // Only a directory (or a link, which goes by itself) is removed; failures are ignored.
+      if (fs::symlink_status(dir, ec).type() == fs::file_type::regular) return {};
+      fs::remove_all(dir, ec);
       return {};
     });
   }

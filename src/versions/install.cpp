@@ -44,11 +44,13 @@ bool path_exists(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-bool is_sha1_hex(std::string_view s) {
-  if (s.size() != 40) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
+// An asset hash names its store path: at least two characters, the first two ASCII, one plain
+// component, and a prefix directory that stays inside the objects directory.
+bool is_storable_hash(std::string_view s) {
+  if (s.size() < 2) return false;
+  if (static_cast<unsigned char>(s[0]) >= 0x80 || static_cast<unsigned char>(s[1]) >= 0x80)
+    return false;
+  return fsx::is_plain_component(s) && fsx::is_plain_component(s.substr(0, 2));
 }
 
 Status create_dir(const fs::path& dir) {
@@ -119,7 +121,7 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
   auto take = [&]() -> Status {
     auto object = TRY(AssetObject::from_value(entry->second));
     ++entry;
-    if (!is_sha1_hex(object.hash))
+    if (!is_storable_hash(object.hash))
       return LauncherError::other("invalid asset hash: " + object.hash);
     const std::string prefix = object.hash.substr(0, 2);
     set.add(job_for(endpoints.mojang_assets + "/" + prefix + "/" + object.hash,
