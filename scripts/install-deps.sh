@@ -36,6 +36,22 @@ if [ "${#filtered[@]}" -gt 0 ]; then
 fi
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+# The page's build tools need Node.js 20.19 or newer (or 22.12+). Debian 12's own nodejs is 18:
+# then Node 20 and npm 11 come from the npm registry into .tools/, used through node-path.sh.
+node_fits() {
+  node -e 'const [a, b] = process.versions.node.split(".").map(Number);
+    process.exit((a === 20 && b >= 19) || (a === 22 && b >= 12) || a > 22 ? 0 : 1)' 2>/dev/null
+}
+# shellcheck source=scripts/node-path.sh
+. "$ROOT/scripts/node-path.sh"
+if ! node_fits; then
+  echo "Node.js $(node --version 2>/dev/null || echo missing) is too old for the page; fetching Node 20 from npm"
+  npm install --prefix "$ROOT/.tools/node" --no-audit --no-fund --loglevel=error node@20 npm@11
+  . "$ROOT/scripts/node-path.sh"
+  node_fits || { echo "install-deps: no usable Node.js" >&2; exit 1; }
+fi
+
 if [ -f "$ROOT/ui/package-lock.json" ]; then
   if [ ! -d "$ROOT/ui/node_modules" ] || [ "$ROOT/ui/package-lock.json" -nt "$ROOT/ui/node_modules/.package-lock.json" ]; then
     (cd "$ROOT/ui" && npm ci --no-audit --no-fund --loglevel=error)

@@ -6,6 +6,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
 "$ROOT/scripts/install-deps.sh"
+# shellcheck source=scripts/node-path.sh
+. "$ROOT/scripts/node-path.sh"
 
 export NO_AT_BRIDGE=1
 failed=()
