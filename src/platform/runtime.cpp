@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -26,7 +27,13 @@ class ElasticPool {
       return;
     }
     lk.unlock();
-    std::thread([this] { loop(); }).detach();
+    try {
+      std::thread([this] { loop(); }).detach();
+    } catch (const std::system_error&) {
+      // No thread can be started now (out of resources): the job stays queued and the next
+      // thread that finishes its work takes it, instead of the exception ending the process.
+      cv_.notify_one();
+    }
   }
 
  private:
