@@ -125,6 +125,11 @@ void stop_game(AppState::Shared<AppState::RunningGames> running_games,
     if (!game->kill()) return;
   }
   game->wait_ended();
+  // The entry goes before the caller answers, so a launch right after Stop is not refused; the
+  // exit watcher still reports game:exit.
+  auto map = running_games->lock();
+  auto it = map->find(instance_id);
+  if (it != map->end() && it->second == game) map->erase(it);
 }
 
 }  // namespace launch

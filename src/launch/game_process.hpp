@@ -48,7 +48,8 @@ void watch_game_exit(AppState::Shared<AppState::RunningGames> running_games,
                      std::string instance_id, std::shared_ptr<GameProcess> game,
                      std::shared_ptr<AppHandle> app);
 
-// Kills the registered game of the instance and waits for its end; nothing when none runs.
+// Kills the registered game of the instance, waits for its end and drops its registration;
+// nothing when none runs.
 void stop_game(AppState::Shared<AppState::RunningGames> running_games,
                const std::string& instance_id);
 
