@@ -187,15 +187,15 @@ Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::Jo
   // 13. The output readers.
   auto& rt = platform::Runtime::global();
   const std::string secret = account.mc_access_token;
-  rt.spawn([app = c.app, id = instance.id, fd = child.out_fd, secret] {
+  rt.spawn_companion([app = c.app, id = instance.id, fd = child.out_fd, secret] {
     launch::read_game_log(app, id, fd, "stdout", secret);
   });
-  rt.spawn([app = c.app, id = instance.id, fd = child.err_fd, secret] {
+  rt.spawn_companion([app = c.app, id = instance.id, fd = child.err_fd, secret] {
     launch::read_game_log(app, id, fd, "stderr", secret);
   });
   // 14. Registration and the exit watcher.
   reservation.register_game(game);
-  rt.spawn([games = st.running_games, id = instance.id, game, app = c.app] {
+  rt.spawn_companion([games = st.running_games, id = instance.id, game, app = c.app] {
     launch::watch_game_exit(games, id, game, app);
   });
   if (!recorded) return std::move(recorded).error();
