@@ -35,6 +35,9 @@ class GameProcess {
   int pidfd_;
 };
 
+// The longest piece of one output line that is emitted at once; longer lines come in pieces.
+inline constexpr size_t kMaxLinePiece = 1 << 20;
+
 // Forwards every line of `fd` (which it owns and closes) as game:log with the stream name. Each
 // occurrence of `secret` (the access token) in a line is masked. A line that is not valid UTF-8
 // ends the reporting of that stream, but the pipe is still drained so the game never blocks on
