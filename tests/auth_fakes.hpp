@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "auth/ms.hpp"
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "support/fixture_server.hpp"
 
 namespace testing_support {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "config/version.hpp"
 #include "core/sha1.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
@@ -60,7 +61,7 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
   FixtureServer srv;
   auto f = srv.add_file("/lib/a.jar", bytes(300000));
   auto empty = srv.add_file("/empty", "");
-  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  http::Client client(http::ClientOptions{config::kUserAgent});
   fs::path target = dir.path() / "libraries" / "x" / "a.jar";
   auto job = job_for(f, target);
   job.headers = {{"X-Extra", "1"}};
@@ -88,7 +89,7 @@ TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
             (std::vector<std::string>{"e/empty", "libraries/x/a.jar", "u.jar"}));
   auto log = srv.requests();
   ASSERT_EQ(log.size(), 6u);
-  EXPECT_EQ(log[0].header("User-Agent"), "ZarviLauncher/0.9.6");
+  EXPECT_EQ(log[0].header("User-Agent"), config::kUserAgent);
   EXPECT_EQ(log[0].header("X-Extra"), "1");
 }
 

@@ -6,8 +6,8 @@
 
 #include <thread>
 
+#include "core/utf8.hpp"
 #include "launch/game_process.hpp"
-#include "launch/utf8.hpp"
 #include "platform/child.hpp"
 #include "support/support.hpp"
 
@@ -78,11 +78,11 @@ TEST(GameOutput, TokenIsMasked) {
 }
 
 TEST(GameOutput, Utf8) {
-  EXPECT_TRUE(launch::is_valid_utf8("h\xC3\xA9llo \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(launch::is_valid_utf8("\xC0\x80"));      // overlong
-  EXPECT_FALSE(launch::is_valid_utf8("\xED\xA0\x80"));  // surrogate
-  EXPECT_FALSE(launch::is_valid_utf8("\xE2\x82"));      // cut short
-  EXPECT_EQ(launch::lossy_utf8("a\xE2\x82z\xff"), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
+  EXPECT_TRUE(text::is_valid_utf8("h\xC3\xA9llo \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));      // overlong
+  EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(text::is_valid_utf8("\xE2\x82"));      // cut short
+  EXPECT_EQ(text::lossy_utf8("a\xE2\x82z\xff"), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
 }
 
 struct Started {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "config/version.hpp"
 #include "core/sha1.hpp"
 #include "platform/http/client.hpp"
 #include "support/fixture_server.hpp"
@@ -88,7 +89,7 @@ TEST(HttpClient, SendsMethodHeadersBodyAndUserAgent) {
   srv.add_handler("/echo", [](const RecordedRequest& r) {
     return FixtureReply{201, r.method + " " + r.body, "text/plain", {{"X-Answer", "42"}}};
   });
-  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  http::Client client(http::ClientOptions{config::kUserAgent});
   struct Case {
     std::string method, body;
   } cases[] = {{"GET", ""}, {"POST", "a=1&b=2"}, {"PUT", "{\"x\":1}"}, {"DELETE", ""}};
@@ -109,7 +110,7 @@ TEST(HttpClient, SendsMethodHeadersBodyAndUserAgent) {
     EXPECT_EQ(log[i].method, cases[i].method);
     EXPECT_EQ(log[i].target, "/echo?k=v%20w");
     EXPECT_EQ(log[i].body, cases[i].body);
-    EXPECT_EQ(log[i].header("User-Agent"), "ZarviLauncher/0.9.6");
+    EXPECT_EQ(log[i].header("User-Agent"), config::kUserAgent);
     EXPECT_EQ(log[i].header("Authorization"), "Bearer tok");
     EXPECT_EQ(log[i].header("Expect"), "");
     EXPECT_EQ(log[i].header("Cookie"), "");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "config/version.hpp"
 #include "launch/command.hpp"
 
 namespace {
@@ -221,7 +222,8 @@ TEST(LaunchCommand, Tokens) {
   EXPECT_EQ(game_args(f),
             (Args{"Steve|1.20.1|/data/instances/i1|/data/assets|5|"
                   "0f0e0d0c-0000-4000-8000-000000000001|tok|tok|00000000402b5328|0|msa|release|{}|"
-                  "1280|720|ZarviLauncher|0.9.6|${unknown_token}",
+                  "1280|720|ZarviLauncher|" +
+                      std::string(config::kVersion) + "|${unknown_token}",
                   "--x"}));
   // Text put in by an earlier token is substituted by the later ones.
   f.account.username = "${version_name}";

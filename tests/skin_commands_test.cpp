@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth_fakes.hpp"
+#include "config/version.hpp"
 #include "raw_capture.hpp"
 #include "support/support.hpp"
 
@@ -97,7 +98,7 @@ TEST(SkinCurrent, ReadsTheTexturesProperty) {
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[0].target, std::string(kSession) + "/session/minecraft/profile/" + kId);
     EXPECT_EQ(reqs[0].header("Authorization"), "");
-    EXPECT_EQ(reqs[0].header("User-Agent"), "ZarviLauncher/0.9.6");
+    EXPECT_EQ(reqs[0].header("User-Agent"), config::kUserAgent);
   }
 }
 

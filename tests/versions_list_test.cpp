@@ -1,6 +1,7 @@
 // The version list command and the manifest lookup, against a loopback manifest.
 #include <gtest/gtest.h>
 
+#include "config/version.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
 #include "versions/manifest.hpp"
@@ -51,7 +52,7 @@ TEST(ListVersions, FiltersByTypeInDocumentOrder) {
     ids.push_back(e["id"].get<std::string>() + "/" + e["url"].get<std::string>());
   EXPECT_EQ(ids, (std::vector<std::string>{"23w31a/u1", "1.20.1/u2", "1.20.1/second"}));
   EXPECT_EQ(f.srv.count(kManifestPath), 2u);  // never cached
-  EXPECT_EQ(f.srv.requests().front().header("User-Agent"), "ZarviLauncher/0.9.6");
+  EXPECT_EQ(f.srv.requests().front().header("User-Agent"), config::kUserAgent);
 }
 
 TEST(ListVersions, Failures) {

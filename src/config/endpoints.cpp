@@ -1,4 +1,4 @@
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 
-namespace launch {
+namespace text {
 namespace {
 
 // Reads the sequence that starts at s[i]. Returns its length when it is well-formed, else 0 and
@@ -65,4 +65,4 @@ std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-}  // namespace launch
+}  // namespace text

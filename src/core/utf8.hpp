@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace launch {
+namespace text {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
@@ -15,4 +15,4 @@ inline std::string path_text(const std::filesystem::path& p) {
   return lossy_utf8(p.native());
 }
 
-}  // namespace launch
+}  // namespace text

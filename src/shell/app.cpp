@@ -1,4 +1,4 @@
-#include "platform/webview/app.hpp"
+#include "shell/app.hpp"
 
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -11,11 +11,11 @@
 #include <string>
 
 #include "core/logging.hpp"
-#include "platform/webview/bridge.hpp"
-#include "platform/webview/context.hpp"
-#include "platform/webview/glib_log.hpp"
-#include "platform/webview/scheme.hpp"
-#include "platform/webview/window.hpp"
+#include "shell/bridge.hpp"
+#include "shell/context.hpp"
+#include "shell/glib_log.hpp"
+#include "shell/scheme.hpp"
+#include "shell/window.hpp"
 
 namespace webview {
 namespace {

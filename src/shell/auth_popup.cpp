@@ -1,4 +1,4 @@
-#include "platform/webview/auth_popup.hpp"
+#include "shell/auth_popup.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -6,7 +6,7 @@
 #include <future>
 #include <memory>
 
-#include "platform/webview/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 namespace webview {
 namespace {

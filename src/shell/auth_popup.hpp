@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "state/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 namespace webview {
 

@@ -1,4 +1,4 @@
-#include "platform/webview/bridge.hpp"
+#include "shell/bridge.hpp"
 
 #include <sys/random.h>
 #include <time.h>
@@ -10,10 +10,10 @@
 #include "core/json.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
-#include "platform/webview/auth_popup.hpp"
-#include "platform/webview/bridge_script.hpp"
-#include "platform/webview/context.hpp"
-#include "platform/webview/main_thread.hpp"
+#include "shell/auth_popup.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/context.hpp"
+#include "shell/main_thread.hpp"
 
 namespace webview {
 
@@ -93,7 +93,9 @@ Status MainHandle::open_auth_popup(const std::string& url, NavigationFilter on_n
   return webview::open_auth_popup_on_main(url, std::move(on_navigation));
 }
 
-void MainHandle::close_auth_popup() { webview::close_auth_popup_on_main(); }
+void MainHandle::close_auth_popup() {
+  webview::close_auth_popup_on_main();
+}
 
 void Bridge::attach(WebKitUserContentManager* content_manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager,

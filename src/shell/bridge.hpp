@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "state/app_handle.hpp"
+#include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
 namespace webview {

@@ -1,4 +1,4 @@
-#include "platform/webview/bridge_script.hpp"
+#include "shell/bridge_script.hpp"
 
 namespace webview {
 namespace {

@@ -1,7 +1,9 @@
-#include "platform/webview/context.hpp"
+#include "shell/context.hpp"
 
 #include <algorithm>
 #include <cmath>
+
+#include "config/version.hpp"
 
 namespace webview {
 namespace {
@@ -45,7 +47,7 @@ std::vector<uint8_t> draw_icon(int n) {
 ApplicationContext build_application_context() {
   ApplicationContext c{
       .product_name = "Zarvi Launcher",
-      .version = "0.9.6",
+      .version = config::kVersion,
       .identifier = "net.zarvi.launcher",
       .package_name = "zarvi-launcher",
       .description = "Zarvi Minecraft Launcher",

@@ -1,4 +1,4 @@
-#include "platform/webview/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 #include <glib.h>
 

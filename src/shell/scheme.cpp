@@ -1,4 +1,4 @@
-#include "platform/webview/scheme.hpp"
+#include "shell/scheme.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // Serves the embedded page on the window's own scheme.
 #include <webkit2/webkit2.h>
 
-#include "platform/webview/context.hpp"
+#include "shell/context.hpp"
 
 namespace webview {
 

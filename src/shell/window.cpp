@@ -1,4 +1,4 @@
-#include "platform/webview/window.hpp"
+#include "shell/window.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/webview/context.hpp"
+#include "shell/context.hpp"
 
 namespace webview {
 

@@ -7,7 +7,7 @@ if(TARGET webview_assets_test AND TARGET zarvi_assets)
   target_link_libraries(webview_assets_test PRIVATE zarvi_assets)
 endif()
 
-if(TARGET zarvi_webview AND TARGET zarvi-fixture-services AND TARGET zarvi_test_game)
+if(TARGET zarvi_shell AND TARGET zarvi-fixture-services AND TARGET zarvi_test_game)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   get_target_property(ZARVI_GAME_JAR zarvi_test_game JAR_FILE)
   set(ZARVI_WINDOW_ENV

@@ -10,7 +10,7 @@
 
 #include "../auth_fakes.hpp"
 #include "auth/code_sign_in.hpp"
-#include "platform/webview/auth_popup.hpp"
+#include "shell/auth_popup.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;
