@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "auth/code_sign_in.hpp"
-#include "auth_fakes.hpp"
+#include "support/auth_fakes.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "auth_fakes.hpp"
-#include "raw_capture.hpp"
+#include "support/auth_fakes.hpp"
+#include "support/raw_capture.hpp"
 
 using namespace testing_support;
 using auth::ms::AuthFlow;

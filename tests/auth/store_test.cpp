@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "auth/store.hpp"
-#include "auth_fakes.hpp"
+#include "support/auth_fakes.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;

@@ -2,7 +2,7 @@
 // real dispatcher.
 #include <gtest/gtest.h>
 
-#include "auth_fakes.hpp"
+#include "support/auth_fakes.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;

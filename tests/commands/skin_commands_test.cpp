@@ -1,9 +1,9 @@
 // skin_current, skin_upload and skin_reset against loopback session and Minecraft services.
 #include <gtest/gtest.h>
 
-#include "auth_fakes.hpp"
 #include "config/version.hpp"
-#include "raw_capture.hpp"
+#include "support/auth_fakes.hpp"
+#include "support/raw_capture.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "java/probe.hpp"
+#include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
 
@@ -19,51 +20,38 @@ std::string game_jar() {
   return read_text(fs::path(bin ? bin : ".") / "tests/game/zarvi-test-game.jar");
 }
 
+// The stand-in game as version 1.20.1 of a loopback Mojang, without libraries or assets.
+MojangLayout game_layout(const std::string& java_component, int java_major) {
+  MojangLayout l;
+  l.libraries = 0;
+  l.assets = 0;
+  l.client_jar = game_jar();
+  EXPECT_GT(l.client_jar.size(), 0u) << "the stand-in game jar is missing";
+  l.main_class = "zarvi.testgame.Main";
+  l.arguments =
+      nlohmann::ordered_json{{"game",
+                              {"--username",
+                               "${auth_player_name}",
+                               "--accessToken",
+                               "${auth_access_token}",
+                               "--version",
+                               "${version_name}",
+                               {{"rules", nlohmann::ordered_json::array()}, {"value", "--demo"}}}}};
+  l.java_version = {java_component, java_major};
+  return l;
+}
+
 struct World {
   TempDir dir;
-  FixtureServer srv;
+  FakeMojang mojang;
+  FixtureServer& srv = *mojang.srv;
   AppState state;
   std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
   std::string id;
 
-  explicit World(const std::string& java_component = "jre-legacy", uint32_t java_major = 8) {
-    std::string jar = game_jar();
-    EXPECT_GT(jar.size(), 0u) << "the stand-in game jar is missing";
-    auto client = srv.add_file("/files/client.jar", jar);
-    auto index = srv.add_json("/files/index.json", R"({"objects":{}})");
-    json::Out v = {
-        {"id", "1.20.1"},
-        {"type", "release"},
-        {"mainClass", "zarvi.testgame.Main"},
-        {"arguments",
-         {{"game",
-           {"--username",
-            "${auth_player_name}",
-            "--accessToken",
-            "${auth_access_token}",
-            "--version",
-            "${version_name}",
-            {{"rules", json::Out::array()}, {"value", "--demo"}}}}}},
-        {"downloads",
-         {{"client", {{"url", client.url}, {"sha1", client.sha1}, {"size", client.size}}}}},
-        {"libraries", json::Out::array()},
-        {"assetIndex",
-         {{"id", "5"},
-          {"url", index.url},
-          {"sha1", index.sha1},
-          {"size", index.size},
-          {"totalSize", 0}}},
-        {"javaVersion", {{"component", java_component}, {"majorVersion", java_major}}}};
-    auto vj = srv.add_json("/files/1.20.1.json", json::dump_compact(v));
-    json::Out m = {{"latest", {{"release", "1.20.1"}, {"snapshot", "1.20.1"}}},
-                   {"versions",
-                    {{{"id", "1.20.1"}, {"type", "release"}, {"url", vj.url}, {"sha1", vj.sha1}}}}};
-    srv.add_json("/mojang/mc/game/version_manifest_v2.json", json::dump_compact(m));
-
-    Endpoints e;
-    e.mojang_meta = srv.url("/mojang");
-    e.mojang_assets = srv.url("/assets");
-    e.mojang_libraries = srv.url("/libraries");
+  explicit World(const std::string& java_component = "jre-legacy", int java_major = 8)
+      : mojang(game_layout(java_component, java_major)) {
+    Endpoints e = mojang.endpoints;
     e.java_runtime_index = srv.url("/runtime/all.json");
     e.community_host = "play.zarvi.test";
     auto st = AppState::init_at(Paths(dir.path() / "data"), e);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sha1.hpp"
+#include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
 #include "versions/install.hpp"
@@ -41,120 +42,7 @@ struct Recorder {
   }
 };
 
-// What the fake Mojang serves for one version.
-struct Layout {
-  std::string id = "1.20.1";
-  int libraries = 3;         // allowed, with an artifact
-  int without_artifact = 0;  // allowed, no artifact
-  int disallowed = 0;        // rules that never apply here
-  int assets = 5;
-  std::string library_path_override;  // non-empty: the first library's artifact path
-  std::string asset_hash_override;    // non-empty: the first asset's hash
-  std::string index_id = "5";
-  bool shared_asset = false;       // two names with the same object
-  bool shared_library = false;     // two libraries with the same artifact path
-  std::string wrong_library_sha1;  // non-empty: the first library's published digest
-  std::string raw_first_asset;     // non-empty: the first asset's value in the index, as JSON
-};
-
-// Serves a manifest, a version JSON, a client jar, libraries, an asset index and asset objects,
-// every document generated with the real SHA-1 and size of what is served.
-struct FakeMojang {
-  explicit FakeMojang(const Layout& layout = {}) : layout(layout) {
-    srv = std::make_unique<FixtureServer>();
-    endpoints.mojang_meta = srv->url("/meta");
-    endpoints.mojang_assets = srv->url("/assets");
-    build();
-  }
-
-  void build() {
-    const Layout& s = layout;
-    auto client = srv->add_file("/client.jar", "client jar bytes of " + s.id);
-    nlohmann::ordered_json libs = nlohmann::ordered_json::array();
-    for (int i = 0; i < s.libraries; ++i) {
-      std::string path =
-          "com/example/lib" + std::to_string(i) + "/1/lib" + std::to_string(i) + "-1.jar";
-      auto f = srv->add_file("/libraries/" + path, "library " + std::to_string(i));
-      if (i == 0 && !s.library_path_override.empty()) path = s.library_path_override;
-      std::string sha1 = (i == 0 && !s.wrong_library_sha1.empty()) ? s.wrong_library_sha1 : f.sha1;
-      library_paths.push_back(path);
-      library_routes.push_back("/libraries/com/example/lib" + std::to_string(i) + "/1/lib" +
-                               std::to_string(i) + "-1.jar");
-      libs.push_back(
-          {{"name", "com.example:lib" + std::to_string(i) + ":1"},
-           {"downloads",
-            {{"artifact", {{"path", path}, {"url", f.url}, {"sha1", sha1}, {"size", f.size}}}}}});
-      if (i == 0 && s.shared_library) libs.push_back(libs.back());
-    }
-    for (int i = 0; i < s.without_artifact; ++i)
-      libs.push_back({{"name", "com.example:bare" + std::to_string(i) + ":1"}});
-    for (int i = 0; i < s.disallowed; ++i)
-      libs.push_back(
-          {{"name", "com.example:mac" + std::to_string(i) + ":1"},
-           {"rules", {{{"action", "allow"}, {"os", {{"name", "osx"}}}}}},
-           {"downloads",
-            {{"artifact",
-              {{"path", "mac.jar"}, {"url", srv->url("/mac.jar")}, {"sha1", "x"}, {"size", 1}}}}}});
-
-    nlohmann::ordered_json objects = nlohmann::ordered_json::object();
-    for (int i = 0; i < s.assets; ++i) {
-      std::string body = "asset object " + std::to_string(i);
-      std::string hash = ::sha1_hex(body);
-      srv->add_file("/assets/" + hash.substr(0, 2) + "/" + hash, body);
-      asset_routes.push_back("/assets/" + hash.substr(0, 2) + "/" + hash);
-      if (i == 0 && !s.asset_hash_override.empty()) hash = s.asset_hash_override;
-      char name[32];
-      std::snprintf(name, sizeof name, "minecraft/sounds/%04d.ogg", i);
-      objects[name] = {{"hash", hash}, {"size", body.size()}};
-      if (i == 0 && s.shared_asset) objects["minecraft/lang/copy.json"] = objects[name];
-      if (i == 0 && !s.raw_first_asset.empty())
-        objects[name] = nlohmann::ordered_json::parse(s.raw_first_asset);
-    }
-    auto index = srv->add_json("/indexes/" + s.index_id + ".json",
-                               nlohmann::ordered_json{{"objects", objects}}.dump());
-
-    nlohmann::ordered_json version = {
-        {"id", s.id},
-        {"mainClass", "net.minecraft.client.main.Main"},
-        {"downloads",
-         {{"client", {{"url", client.url}, {"sha1", client.sha1}, {"size", client.size}}}}},
-        {"libraries", libs},
-        {"assetIndex",
-         {{"id", s.index_id},
-          {"url", index.url},
-          {"sha1", index.sha1},
-          {"size", index.size},
-          {"totalSize", 1}}},
-        {"type", "release"}};
-    version_json = version.dump();
-    auto vj = srv->add_json("/v/" + s.id + ".json", version_json);
-    nlohmann::ordered_json manifest = {{"latest", {{"release", s.id}, {"snapshot", s.id}}},
-                                       {"versions",
-                                        {{{"id", s.id},
-                                          {"type", "release"},
-                                          {"url", vj.url},
-                                          {"time", "t"},
-                                          {"releaseTime", "t"},
-                                          {"sha1", vj.sha1}}}}};
-    srv->add_json("/meta/mc/game/version_manifest_v2.json", manifest.dump());
-  }
-
-  // Requests other than for the manifest.
-  std::vector<std::string> file_requests() const {
-    std::vector<std::string> out;
-    for (const auto& r : srv->requests())
-      if (r.path != "/meta/mc/game/version_manifest_v2.json") out.push_back(r.path);
-    return out;
-  }
-
-  Layout layout;
-  std::unique_ptr<FixtureServer> srv;
-  Endpoints endpoints;
-  std::string version_json;
-  std::vector<std::string> library_paths;
-  std::vector<std::string> library_routes;
-  std::vector<std::string> asset_routes;
-};
+using Layout = MojangLayout;
 
 struct Env {
   TempDir tmp;
