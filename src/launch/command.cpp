@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "launch/utf8.hpp"
+#include "config/version.hpp"
+#include "core/utf8.hpp"
 #include "versions/rules.hpp"
 
 namespace launch {
+
+using text::path_text;
 namespace {
 
 struct Classpath {
@@ -54,7 +57,7 @@ TokenValues token_values(const LaunchSpec& spec) {
       {"${resolution_width}", std::to_string(spec.width)},
       {"${resolution_height}", std::to_string(spec.height)},
       {"${launcher_name}", "ZarviLauncher"},
-      {"${launcher_version}", "0.9.6"},
+      {"${launcher_version}", config::kVersion},
   }};
 }
 

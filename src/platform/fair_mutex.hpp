@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -73,5 +74,9 @@ class FairMutex {
   std::deque<Waiter*> waiters_;
   T value_{};
 };
+
+// A value shared between tasks and guarded by a FairMutex.
+template <class T>
+using Shared = std::shared_ptr<FairMutex<T>>;
 
 }  // namespace platform
