@@ -8,6 +8,7 @@
 #include "commands/dispatch.hpp"
 #include "core/fs.hpp"
 #include "core/json.hpp"
+#include "core/json_surrogates.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
 #include "shell/auth_popup.hpp"
@@ -41,7 +42,9 @@ struct Bridge::Reply {
   void answer(bool ok, const std::string& json_text) {
     if (done) return;
     done = true;
-    std::string envelope = ok ? "{\"ok\":true,\"value\":" + json_text + "}"
+    // A value travels as its JSON text, parsed by the page script: an object handed over as a
+    // value would reach the page with its keys in another order than the document's.
+    std::string envelope = ok ? "{\"ok\":true,\"json\":" + json::dump_compact(json::Out(json_text)) + "}"
                               : "{\"ok\":false,\"error\":" + json_text + "}";
     JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
     if (!value) value = jsc_value_new_null(context);
@@ -137,7 +140,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void Bridge::handle_message(const std::string& text, std::shared_ptr<Reply> reply) {
-  auto parsed = json::parse(text);
+  // A name or argument with a lone surrogate still gets its usual answer.
+  auto parsed = json::parse(json::replace_lone_surrogates(text));
   // Only the page script of the main view's top frame knows the token, and only while that view
   // shows our own scheme does it speak for the launcher.
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;

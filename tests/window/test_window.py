@@ -57,6 +57,27 @@ class WindowTests(unittest.TestCase):
             with self.subTest(name=name, args=args):
                 self.assertEqual(self.s.invoke(name, args), ("error", text))
 
+    def test_answers_keep_the_order_of_their_keys(self):
+        keys = self.s.execute_async(
+            "const done = arguments[0];"
+            "(async () => {"
+            "  const inst = await window.zarvi.invoke('create_instance',"
+            "                                         {name: 'Order', versionId: '1.20.1'});"
+            "  const settings = await window.zarvi.invoke('get_settings', {});"
+            "  return [Object.keys(inst), Object.keys(settings)];"
+            "})().then(done, (e) => done(String(e)));")
+        self.assertEqual(keys[0][:8], ["id", "name", "version_id", "loader", "min_ram_mb",
+                                       "max_ram_mb", "created_at", "last_played"])
+        self.assertEqual(keys[1], ["default_min_ram_mb", "default_max_ram_mb", "java_path", "gc",
+                                   "aikar_flags", "fast_start"])
+
+    def test_lone_surrogates_get_the_usual_answers(self):
+        self.assertEqual(self.s.invoke("list_instances\ud800", {}),
+                         ("error", "Command list_instances\ufffd not found"))
+        self.assertEqual(self.s.invoke("update_instance_ram",
+                                       {"id": "\udc00", "minRamMb": 1024, "maxRamMb": 2048}),
+                         ("error", "instance not found: \ufffd"))
+
     def test_message_without_the_page_token_is_refused(self):
         result = self.s.execute_async(
             "const done = arguments[0];"
