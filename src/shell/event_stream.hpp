@@ -29,7 +29,7 @@ class EventStream {
   void push(StreamEvent e);
 
   // The most events handed to the page in one batch.
-  static constexpr size_t kBatch = 1000;
+  static constexpr size_t kBatch = 500;
 
  private:
   void schedule();        // with mu_ held: a drain is pending from now on
