@@ -1,6 +1,9 @@
 #include "shell/event_stream.hpp"
 
 #include <glib.h>
+#include <malloc.h>
+
+#include <algorithm>
 
 namespace webview {
 
@@ -31,7 +34,8 @@ void EventStream::drain() {
       batch.push_back(std::move(queue_.front()));
       queue_.pop_front();
     }
-    if (queue_.empty()) queue_.shrink_to_fit();  // a flood's memory goes back when it is over
+    peak_ = std::max(peak_, queue_.size() + n);
+    if (queue_.empty()) queue_.shrink_to_fit();
   }
   if (batch.empty()) {
     finished_batch();
@@ -41,11 +45,17 @@ void EventStream::drain() {
 }
 
 void EventStream::finished_batch() {
-  std::lock_guard lk(mu_);
-  if (queue_.empty())
+  bool flood_over = false;
+  {
+    std::lock_guard lk(mu_);
+    if (!queue_.empty()) return schedule();
     scheduled_ = false;
-  else
-    schedule();
+    flood_over = peak_ >= kFlood;
+    if (flood_over) peak_ = 0;
+  }
+  // The texts of a flood were made on other threads; their memory goes back to the system when
+  // it is over instead of staying with those threads' heaps.
+  if (flood_over) malloc_trim(0);
 }
 
 }  // namespace webview

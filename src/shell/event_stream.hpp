@@ -30,6 +30,8 @@ class EventStream {
 
   // The most events handed to the page in one batch.
   static constexpr size_t kBatch = 500;
+  // A queue this long was a flood: when it has been delivered, freed memory is handed back.
+  static constexpr size_t kFlood = 10000;
 
  private:
   void schedule();        // with mu_ held: a drain is pending from now on
@@ -40,6 +42,7 @@ class EventStream {
   std::mutex mu_;
   std::deque<StreamEvent> queue_;
   bool scheduled_ = false;  // a drain is queued or a batch is with the page
+  size_t peak_ = 0;         // the longest queue since the stream was last empty
 };
 
 }  // namespace webview
