@@ -1,6 +1,6 @@
 // The page journeys in the order they run.
 import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
-import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation } from "./journeys-library.mjs";
+import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 
 export const journeys = [
@@ -15,6 +15,7 @@ export const journeys = [
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],
+  ["long names and the sidebar fit the window at both sizes", windowFit],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
   ["screenshots of every page at both window sizes", screenshots],
 ];
