@@ -19,9 +19,6 @@ Answer fix_crashing_mod(Ctx&, std::string, std::string) {
 Answer fix_oom(Ctx&, std::string, uint32_t) {
   return not_implemented("fix_oom");
 }
-Answer install_modpack(Ctx&, InstallModpackArgs) {
-  return not_implemented("install_modpack");
-}
 Answer fps_boost(Ctx&, std::string) {
   return not_implemented("fps_boost");
 }
