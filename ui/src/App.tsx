@@ -4,6 +4,7 @@ import { PlayerCard } from "./components/PlayerCard";
 import { Sidebar } from "./components/Sidebar";
 import type { PageKey } from "./pages";
 import { AccountsPage } from "./pages/AccountsPage";
+import { DiscoverPage } from "./pages/DiscoverPage";
 import { HomePage } from "./pages/HomePage";
 import { LibraryPage } from "./pages/LibraryPage";
 import { SettingsPage } from "./pages/SettingsPage";
@@ -55,6 +56,9 @@ export function App() {
       break;
     case "settings":
       content = <SettingsPage />;
+      break;
+    case "discover":
+      content = <DiscoverPage />;
       break;
     default:
       content = null;

@@ -5,6 +5,7 @@ import type {
   AccountsView,
   AppSettings,
   Instance,
+  InstalledMod,
   JoinServer,
   Loader,
   VersionEntry,
@@ -40,7 +41,7 @@ export const api = {
   saveSettings: (settings: AppSettings) => call<null>("save_settings", { settings }),
   checkUpdate: () => call("check_update"),
   applyUpdate: (url: string) => call<null>("apply_update", { url }),
-  listInstanceMods: (instanceId: string) => call("list_instance_mods", { instanceId }),
+  listInstanceMods: (instanceId: string) => call<InstalledMod[]>("list_instance_mods", { instanceId }),
   installMod: (args: unknown) => call("install_mod", { args }),
   removeInstanceMod: (instanceId: string, filename: string) =>
     call<null>("remove_instance_mod", { instanceId, filename }),
