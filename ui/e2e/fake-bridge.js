@@ -20,6 +20,18 @@
       fast_start: false,
     },
   };
+  // skins: uuid -> SkinInfo or null; skinErrors: command name -> error text (once);
+  // skinDelays: uuid -> ms before skin_current answers.
+  state.skins = clone(seed.skins) || {};
+  state.skinErrors = clone(seed.skinErrors) || {};
+  state.skinDelays = clone(seed.skinDelays) || {};
+  const takeError = (name) => {
+    const e = state.skinErrors[name];
+    if (e !== undefined) {
+      delete state.skinErrors[name];
+      throw e;
+    }
+  };
   const calls = [];
   const opened = [];
   const subs = new Map();
@@ -59,6 +71,9 @@
     open_instance_folder: { instanceId: "string" },
     get_settings: {},
     save_settings: { settings: "object" },
+    skin_current: { uuid: "string" },
+    skin_upload: { uuid: "string", variant: "string", pngBase64: "string" },
+    skin_reset: { uuid: "string" },
   };
 
   function checkArgs(name, args) {
@@ -143,6 +158,24 @@
       return null;
     },
     get_settings: () => state.settings,
+    skin_current: async ({ uuid }) => {
+      await new Promise((r) => setTimeout(r, state.skinDelays[uuid] || 0));
+      state.skinAnswers = (state.skinAnswers || 0) + 1;
+      takeError("skin_current");
+      return state.skins[uuid] ?? null;
+    },
+    skin_upload: ({ uuid, variant }) => {
+      if (!state.accounts.some((a) => a.uuid === uuid)) throw "no account selected";
+      takeError("skin_upload");
+      state.skins[uuid] = { url: `https://textures.example/${calls.length}`, variant: variant === "slim" ? "slim" : "classic" };
+      return null;
+    },
+    skin_reset: ({ uuid }) => {
+      if (!state.accounts.some((a) => a.uuid === uuid)) throw "no account selected";
+      takeError("skin_reset");
+      state.skins[uuid] = null;
+      return null;
+    },
     save_settings: async ({ settings }) => {
       savesInFlight++;
       maxSavesInFlight = Math.max(maxSavesInFlight, savesInFlight);

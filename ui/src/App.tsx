@@ -6,7 +6,11 @@ import type { PageKey } from "./pages";
 import { AccountsPage } from "./pages/AccountsPage";
 import { HomePage } from "./pages/HomePage";
 import { LibraryPage } from "./pages/LibraryPage";
+import { ServerPage } from "./pages/ServerPage";
 import { SettingsPage } from "./pages/SettingsPage";
+import { SkinPage } from "./pages/SkinPage";
+import { TeamPage } from "./pages/TeamPage";
+import { PageBoundary } from "./components/PageBoundary";
 import type { AccountsView } from "./types";
 
 const NO_ACCOUNTS: AccountsView = { accounts: [], active_uuid: null };
@@ -55,6 +59,15 @@ export function App() {
       break;
     case "settings":
       content = <SettingsPage />;
+      break;
+    case "server":
+      content = <PageBoundary key="server"><ServerPage /></PageBoundary>;
+      break;
+    case "team":
+      content = <PageBoundary key="team"><TeamPage /></PageBoundary>;
+      break;
+    case "skin":
+      content = <PageBoundary key="skin"><SkinPage accounts={accounts} /></PageBoundary>;
       break;
     default:
       content = null;

@@ -9,6 +9,9 @@ export interface PageEndpoints {
   website: string;
   community_host: string;
   app_id: string;
+  profile_site: string;
+  skin_site: string;
+  skin_gallery: string;
 }
 
 export const DEFAULT_ENDPOINTS: PageEndpoints = {
@@ -19,6 +22,10 @@ export const DEFAULT_ENDPOINTS: PageEndpoints = {
   website: "https://zarvi.example",
   community_host: "play.zarvi.example",
   app_id: "example.zarvi.launcher",
+  // The public player profile site (`/profile/<uuid>`, `/skins`) and two public skin sites.
+  profile_site: "https://namemc.com",
+  skin_site: "https://www.minecraftskins.com",
+  skin_gallery: "https://www.planetminecraft.com",
 };
 
 function trimSlash(s: string): string {
@@ -58,6 +65,14 @@ export function avatarUrl(uuid: string, size: number, nohelm = false): string {
 
 export function bodyUrl(nameOrUuid: string, size: number): string {
   return `${endpoints.mc_heads}/body/${encodeURIComponent(nameOrUuid)}/${size}`;
+}
+
+export function profileUrl(uuid: string): string {
+  return `${endpoints.profile_site}/profile/${encodeURIComponent(uuid)}`;
+}
+
+export function statusUrl(host: string): string {
+  return `${endpoints.mcstatus}/v2/status/java/${encodeURIComponent(host)}?query=false`;
 }
 
 export function ranksUrl(): string {

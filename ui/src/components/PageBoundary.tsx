@@ -1,0 +1,25 @@
+import { Component, type ReactNode } from "react";
+
+/**
+ * Keeps a page's fault inside the page: a render error shows a notice in its place and the rest
+ * of the window (sidebar, other pages) stays usable. Leaving the page and coming back (a new
+ * key) tries again.
+ */
+export class PageBoundary extends Component<{ children: ReactNode }, { failed: string | null }> {
+  state = { failed: null as string | null };
+
+  static getDerivedStateFromError(err: unknown) {
+    return { failed: String(err) };
+  }
+
+  render() {
+    if (this.state.failed !== null) {
+      return (
+        <div className="page">
+          <div className="error-box">Diese Seite konnte nicht angezeigt werden: {this.state.failed}</div>
+        </div>
+      );
+    }
+    return this.props.children;
+  }
+}
