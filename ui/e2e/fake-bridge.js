@@ -22,6 +22,10 @@
   };
   // skins: uuid -> SkinInfo or null; skinErrors: command name -> error text (once);
   // skinDelays: uuid -> ms before skin_current answers.
+  state.update = clone(seed.update);
+  state.updateError = seed.updateError;
+  state.applyError = seed.applyError;
+  state.applyHold = seed.applyHold;
   state.skins = clone(seed.skins) || {};
   state.skinErrors = clone(seed.skinErrors) || {};
   state.skinDelays = clone(seed.skinDelays) || {};
@@ -71,6 +75,8 @@
     open_instance_folder: { instanceId: "string" },
     get_settings: {},
     save_settings: { settings: "object" },
+    check_update: {},
+    apply_update: { url: "string" },
     skin_current: { uuid: "string" },
     skin_upload: { uuid: "string", variant: "string", pngBase64: "string" },
     skin_reset: { uuid: "string" },
@@ -158,6 +164,18 @@
       return null;
     },
     get_settings: () => state.settings,
+    // update: the check's answer (or updateError: its rejection); applyError: the apply's rejection;
+    // applyHold: the apply answers only when the test calls __fake.releaseApply().
+    check_update: () => {
+      if (state.updateError) throw state.updateError;
+      return state.update ?? { current_version: "0.9.6", latest_version: "0.9.6", download_url: "", notes: null, update_available: false };
+    },
+    apply_update: () =>
+      new Promise((resolve, reject) => {
+        const finish = () => (state.applyError ? reject(state.applyError) : resolve(null));
+        if (state.applyHold) state.releaseApply = finish;
+        else finish();
+      }),
     skin_current: async ({ uuid }) => {
       await new Promise((r) => setTimeout(r, state.skinDelays[uuid] || 0));
       state.skinAnswers = (state.skinAnswers || 0) + 1;
@@ -236,6 +254,7 @@
     subscribers: (event) => [...subs.values()].filter((s) => s.event === event).length,
     callsOf: (name) => calls.filter((c) => c.name === name),
     maxSavesInFlight: () => maxSavesInFlight,
+    releaseApply: () => state.releaseApply && state.releaseApply(),
     signIn(account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);

@@ -367,3 +367,50 @@ export async function skinAccounts(env) {
   assertEq(await text(page, ".variant-btn.active strong"), "Classic", "selection untouched");
   await done(s);
 }
+
+const OFFER = {
+  current_version: "0.9.6",
+  latest_version: "0.9.7",
+  download_url: "https://dl.zarvi.example/zarvi-launcher",
+  notes: "Neue Seiten",
+  update_available: true,
+};
+
+export async function updateNotice(env) {
+  const off = await env.open({ updateError: "http: error sending request" });
+  await until(async () => (await off.calls("check_update")).length === 1, "first check");
+  await off.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+  assertEq(await off.page.locator(".update-pill").count(), 0, "no pill without network");
+  await done(off);
+
+  const s = await env.open({ update: OFFER, applyHold: true, applyError: "update: the download is not a Linux executable" }, undefined, { clock: true });
+  const { page } = s;
+  const pill = page.locator(".update-pill");
+  await pill.waitFor();
+  assertEq(await pill.innerText(), "↓\nUpdate 0.9.7", "offer");
+  assertEq(await pill.getAttribute("title"), "Neue Seiten", "notes as tooltip");
+  await screenshot(page, "community-update-offer");
+  await pill.click();
+  await until(async () => (await text(page, ".update-pill.downloading")) === "Lädt ...", "download without a length");
+  assertEq((await s.calls("apply_update")).map((c) => c.args), [{ url: OFFER.download_url }], "apply arguments");
+  await s.fake(() => window.__fake.emit("update:progress", ["download", 1, 3]));
+  await until(async () => (await text(page, ".update-pill")) === "Lädt 33%", "33 %");
+  await s.fake(() => window.__fake.emit("update:progress", ["download", 1, 200]));
+  await until(async () => (await text(page, ".update-pill")) === "Lädt 1%", "1 %");
+  // A check during the download does not offer the update again.
+  await s.context.clock.fastForward(1_800_000);
+  await until(async () => (await s.calls("check_update")).length === 2, "second check");
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  assertEq(await text(page, ".update-pill"), "Lädt 1%", "still downloading");
+  assertEq((await s.calls("apply_update")).length, 1, "one apply");
+
+  await s.fake(() => window.__fake.releaseApply());
+  await until(async () => (await page.locator(".update-pill.error").count()) === 1, "error pill");
+  assertEq(await text(page, ".update-pill.error"), "⚠ Update fehlgeschlagen", "error text");
+  await page.locator(".update-pill.error").click();
+  assertEq(await page.locator(".update-pill").count(), 0, "hidden after the error click");
+  await s.context.clock.fastForward(1_800_000);
+  await until(async () => (await page.locator(".update-pill").count()) === 1, "offered again by the next check");
+  assertEq(await text(page, ".update-pill"), "↓\nUpdate 0.9.7", "offer again");
+  await done(s);
+}

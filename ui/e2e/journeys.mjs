@@ -11,6 +11,7 @@ import {
   skinChecks,
   teamGroups,
   teamOddDocuments,
+  updateNotice,
 } from "./journeys-community.mjs";
 
 export const journeys = [
@@ -32,5 +33,6 @@ export const journeys = [
   ["Team: odd documents, errors and 10,000 players", teamOddDocuments],
   ["Skin: file checks, upload, drop and reset", skinChecks],
   ["Skin: signed out, and a late answer for another account", skinAccounts],
+  ["update notice: offer, progress, ignored check, error and a later offer", updateNotice],
   ["screenshots of every page at both window sizes", screenshots],
 ];
