@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "commands/commands.hpp"
+#include "config/version.hpp"
 #include "updater/apply.hpp"
 #include "updater/check.hpp"
 
@@ -9,7 +10,7 @@ namespace commands {
 
 Answer check_update(Ctx& c) {
   auto info = TRY(updater::check_update(*c.state.client, c.state.endpoints->pack_host,
-                                        ZARVI_VERSION, updater::process_offers()));
+                                        config::kVersion, updater::process_offers()));
   return info.to_json();
 }
 

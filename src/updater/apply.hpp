@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "platform/app_handle.hpp"
 #include "platform/http/client.hpp"
-#include "state/app_handle.hpp"
 #include "updater/check.hpp"
 
 namespace updater {

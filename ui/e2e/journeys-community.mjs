@@ -321,7 +321,7 @@ export async function skinChecks(env) {
   await screenshot(page, "community-skin");
 
   // A failed upload shows the back end's text.
-  await s.fake(() => (window.__fake.state.skinErrors.skin_upload = "Skin-Upload fehlgeschlagen (400 Bad Request): bad"));
+  await s.fake(() => (window.__fake.community.skinErrors.skin_upload = "Skin-Upload fehlgeschlagen (400 Bad Request): bad"));
   await page.getByRole("button", { name: "Skin hochladen" }).click();
   await until(async () => (await page.locator(".alert.error").count()) === 1, "upload error");
   assertEq(await alert(), "Skin-Upload fehlgeschlagen (400 Bad Request): bad", "upload error text");
@@ -362,7 +362,7 @@ export async function skinAccounts(env) {
   await until(async () => (await s.calls("skin_current")).length === 1, "first question");
   await s.fake((a) => window.__fake.signIn(a), ALEX);
   await until(async () => (await text(page, ".skin-meta .username")) === ALEX.username, "Alex shown");
-  await until(() => s.fake(() => window.__fake.state.skinAnswers === 2), "both answers in");
+  await until(() => s.fake(() => window.__fake.community.skinAnswers === 2), "both answers in");
   assertEq(await text(page, ".variant-pill"), "Classic (Steve)", "late slim answer dropped");
   assertEq(await text(page, ".variant-btn.active strong"), "Classic", "selection untouched");
   await done(s);

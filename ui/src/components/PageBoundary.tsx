@@ -1,4 +1,4 @@
-import { Component, type ReactNode } from "react";
+import { Component, type ComponentType, type ReactNode } from "react";
 
 /**
  * Keeps a page's fault inside the page: a render error shows a notice in its place and the rest
@@ -22,4 +22,15 @@ export class PageBoundary extends Component<{ children: ReactNode }, { failed: s
     }
     return this.props.children;
   }
+}
+
+/** A page of the registry behind its own boundary. */
+export function bounded<P extends object>(View: ComponentType<P>): ComponentType<P> {
+  const Bounded = (props: P) => (
+    <PageBoundary>
+      <View {...props} />
+    </PageBoundary>
+  );
+  Bounded.displayName = `Bounded(${View.displayName ?? View.name})`;
+  return Bounded;
 }

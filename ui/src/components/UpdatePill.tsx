@@ -18,7 +18,7 @@ export function UpdatePill() {
       );
     check();
     const timer = window.setInterval(check, CHECK_EVERY_MS);
-    const off = onEvent<unknown>("update:progress", (payload) => dispatch({ type: "progress", payload }));
+    const off = onEvent("update:progress", (payload) => dispatch({ type: "progress", payload }));
     return () => {
       alive = false;
       window.clearInterval(timer);

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
-import { errorText, openExternal } from "../bridge";
+import { errorText, logFailure, openExternal } from "../bridge";
 import { avatarUrl, endpoints, hostOf, PRODUCT_NAME, profileUrl, safeImageSrc } from "../config";
 import {
   fetchStatus,
@@ -132,7 +132,7 @@ export function ServerPage() {
         setInstances(list);
         setSelectedId(latestPlayed(list)?.id ?? null);
       },
-      () => {},
+      logFailure("list_instances"),
     );
     const pending = timers.current;
     return () => {

@@ -1,9 +1,10 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { api } from "../api";
-import { errorText } from "../bridge";
+import { errorText, logFailure } from "../bridge";
 import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../config";
 import { checkSkinFile, type ChosenSkin } from "../skinFile";
-import type { AccountsView } from "../types";
+import { activeAccount } from "../store/appState";
+import { useAppStore } from "../store/AppStore";
 
 interface SkinInfo {
   url: string;
@@ -41,8 +42,9 @@ function useTick(): number {
   return tick;
 }
 
-export function SkinPage(props: { accounts: AccountsView }) {
-  const account = props.accounts.accounts.find((a) => a.uuid === props.accounts.active_uuid) ?? null;
+export function SkinPage() {
+  const { state: app } = useAppStore();
+  const account = activeAccount(app.accounts);
   const uuid = account?.uuid ?? null;
   const [current, setCurrent] = useState<SkinInfo | null>(null);
   const [chosen, setChosen] = useState<ChosenSkin | null>(null);
@@ -69,7 +71,7 @@ export function SkinPage(props: { accounts: AccountsView }) {
         setCurrent(info);
         if (info) setVariant(info.variant === "slim" ? "slim" : "classic");
       },
-      () => {},
+      logFailure("skin_current"),
     );
     return () => {
       live.current = null;
