@@ -4,9 +4,8 @@
 // The status answer names the community host with the port kCommunityPort. The manifest offers
 // no update, unless the program was given `--jar update=PATH`: then version kUpdateVersion with
 // that file and its sha256. fixture.json carries both under "community".
-#include <openssl/sha.h>
-
 #include "services.hpp"
+#include "support/support.hpp"
 
 namespace fixture_services {
 namespace {
@@ -14,41 +13,6 @@ namespace {
 constexpr const char* kCommunityHost = "play.zarvi.example";
 constexpr int kCommunityPort = 25570;
 constexpr const char* kUpdateVersion = "9.9.9";
-
-std::string sha256_hex(const std::string& s) {
-  unsigned char d[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : d) {
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  }
-  return out;
-}
-
-std::string base64(const std::string& in) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8 | uint8_t(in[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) out += abc[n >> k & 63];
-  }
-  if (i + 1 == in.size()) {
-    uint32_t n = uint8_t(in[i]) << 16;
-    out += abc[n >> 18 & 63];
-    out += abc[n >> 12 & 63];
-    out += "==";
-  } else if (i + 2 == in.size()) {
-    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8;
-    out += abc[n >> 18 & 63];
-    out += abc[n >> 12 & 63];
-    out += abc[n >> 6 & 63];
-    out += '=';
-  }
-  return out;
-}
 
 // The content of the multipart part with this name, or nothing.
 const std::string* part(const RecordedRequest& r, const std::string& name) {
@@ -83,11 +47,12 @@ const Area kCommunity("community", [](Services& s) {
   if (update != s.jars.end()) {
     auto file = srv.add_file("/releases/zarvi-launcher-" + std::string(kUpdateVersion),
                              update->second, "application/octet-stream");
-    srv.add_json("/pack/launcher-version.json", json{{"version", kUpdateVersion},
-                                                     {"url", file.url},
-                                                     {"notes", "Server-, Team- und Skin-Seite"},
-                                                     {"sha256", sha256_hex(update->second)}}
-                                                    .dump());
+    srv.add_json("/pack/launcher-version.json",
+                 json{{"version", kUpdateVersion},
+                      {"url", file.url},
+                      {"notes", "Server-, Team- und Skin-Seite"},
+                      {"sha256", testing_support::sha256_hex(update->second)}}
+                     .dump());
     community["update"] = {{"version", kUpdateVersion}, {"url", file.url}, {"size", file.size}};
   } else {
     srv.add_json("/pack/launcher-version.json",
@@ -110,10 +75,11 @@ const Area kCommunity("community", [](Services& s) {
         }
         json payload = {
             {"profileId", kProfileId}, {"profileName", kUsername}, {"textures", textures}};
-        return json_reply(
-            200, {{"id", kProfileId},
-                  {"name", kUsername},
-                  {"properties", {{{"name", "textures"}, {"value", base64(payload.dump())}}}}});
+        return json_reply(200, {{"id", kProfileId},
+                                {"name", kUsername},
+                                {"properties",
+                                 {{{"name", "textures"},
+                                   {"value", testing_support::base64_encode(payload.dump())}}}}});
       });
   srv.add_handler("/mc/minecraft/profile/skins", [skin, bearer, &srv](const RecordedRequest& r) {
     if (r.method != "POST" || r.header("Authorization") != bearer)

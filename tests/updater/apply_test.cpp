@@ -1,7 +1,6 @@
 #include "updater/apply.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,21 +20,10 @@ namespace fs = std::filesystem;
 using testing_support::FixtureServer;
 using testing_support::read_text;
 using testing_support::RecordingApp;
+using testing_support::sha256_hex;
 using testing_support::TempDir;
 using testing_support::wait_until;
 using testing_support::write_text;
-
-std::string sha256_hex(const std::string& s) {
-  unsigned char d[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  std::string out;
-  static const char* hex = "0123456789abcdef";
-  for (unsigned char c : d) {
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  }
-  return out;
-}
 
 std::string standin_bytes() {
   const char* bin = std::getenv("ZARVI_TEST_BIN_DIR");

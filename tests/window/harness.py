@@ -215,6 +215,16 @@ class Session:
     def text(self):
         return self.execute("return document.body.innerText")
 
+    def texts(self, css):
+        """The trimmed text of every element that `css` selects, in document order."""
+        return self.execute(
+            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
+            css)
+
+    def wait_texts(self, css, what, cond=bool, timeout=DEADLINE):
+        """Waits until texts(css) is not empty and cond() holds for it; returns it."""
+        return wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+
     def find(self, css):
         value = self._request("POST", self._s("/element"), {"using": "css selector", "value": css})
         return next(iter(value.values()))
