@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -120,6 +121,78 @@ Result<Captured> run_captured(const SpawnSpec& spec) {
     if (errno != EINTR) return LauncherError::io_errno(errno);
   }
   return c;
+}
+
+Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit,
+                                  const std::function<void(std::string_view, bool)>& on_line) {
+  auto child = TRY(spawn_piped(spec, /*want_pidfd=*/true));
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
+  std::string pending[2];
+  auto flush_lines = [&](int k, bool all) {
+    std::string& p = pending[k];
+    size_t start = 0;
+    for (size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
+      if (on_line) on_line(std::string_view(p).substr(start, nl - start), k == 1);
+    p.erase(0, start);
+    if (all && !p.empty()) {
+      if (on_line) on_line(p, k == 1);
+      p.clear();
+    }
+  };
+  LimitedRun run;
+  int open_count = 2;
+  char buf[8192];
+  while (open_count > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timed_out = true;
+      break;
+    }
+    int n = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = ::read(fds[k].fd, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open_count;
+        flush_lines(k, true);
+      } else {
+        pending[k].append(buf, static_cast<size_t>(got));
+        flush_lines(k, false);
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) ::close(f.fd);
+  if (!run.timed_out) {
+    // The pipes closed; the child may still run (a grandchild could hold them): wait for the
+    // rest of the limit on its pidfd.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd pf{child.pidfd, POLLIN, 0};
+    while (left.count() > 0) {
+      int n = poll(&pf, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+      if (n > 0) break;
+      if (n < 0 && errno != EINTR) break;
+      left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+    }
+    if (left.count() <= 0 && poll(&pf, 1, 0) == 0) run.timed_out = true;
+  }
+  if (run.timed_out) pidfd_signal(child.pidfd, SIGKILL);
+  ::close(child.pidfd);
+  while (waitpid(child.pid, &run.wait_status, 0) < 0) {
+    if (errno != EINTR) return LauncherError::io_errno(errno);
+  }
+  return run;
 }
 
 }  // namespace platform
