@@ -68,8 +68,11 @@ std::optional<std::string> choose_forge_build(const std::map<std::string, std::s
 
 std::optional<std::string> choose_neoforge_version(const std::vector<std::string>& versions,
                                                    std::string_view mc) {
-  std::string short_form(mc.substr(0, 2) == "1." ? mc.substr(2) : mc);
-  std::string prefix = short_form + (short_form.find('.') == std::string::npos ? ".0." : ".");
+  const bool release = mc.substr(0, 2) == "1.";
+  std::string short_form(release ? mc.substr(2) : mc);
+  // 1.21 is "21.0.": "21." would also take the builds made for 1.21.1 and later.
+  std::string prefix =
+      short_form + (release && short_form.find('.') == std::string::npos ? ".0." : ".");
   for (bool betas : {false, true})
     for (auto it = versions.rbegin(); it != versions.rend(); ++it)
       if (it->rfind(prefix, 0) == 0 && (betas || it->find("beta") == std::string::npos)) return *it;

@@ -21,7 +21,8 @@ std::optional<std::string> choose_forge_build(const std::map<std::string, std::s
                                               std::string_view mc);
 // The NeoForge version of a game version: the newest non-beta whose text starts with the game
 // version's short form and a dot, else the newest beta. A short form without a dot (1.21 -> 21)
-// searches "21.0.", so that builds of 1.21.1 and later are not taken.
+// searches "21.0.", so that builds of 1.21.1 and later are not taken; a version not beginning
+// "1." is its own short form.
 std::optional<std::string> choose_neoforge_version(const std::vector<std::string>& versions,
                                                    std::string_view mc);
 

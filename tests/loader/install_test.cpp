@@ -1,0 +1,398 @@
+// The loaders over loopback: Fabric, Quilt, Forge and NeoForge from their stand-in services to a
+// cached profile, with real processors run by the system's Java, and the bad inputs each of them
+// must refuse without leaving part files or touching the cache.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "core/sha1.hpp"
+#include "loader/loader.hpp"
+#include "support/loader_fixtures.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using nlohmann::json;
+
+fs::path bin_dir() {
+  const char* bin = std::getenv("ZARVI_TEST_BIN_DIR");
+  return bin ? bin : ".";
+}
+
+struct World {
+  TempDir dir;
+  FixtureServer srv;
+  Paths paths{dir.path() / "data"};
+  http::Client client;
+  Endpoints endpoints;
+  LoaderFixture fx;
+  std::string game_jar = read_text(bin_dir() / "tests/game/zarvi-test-game.jar");
+  std::mutex mu;
+  std::vector<std::string> events;
+  std::chrono::milliseconds limit = std::chrono::minutes(15);
+
+  World() {
+    LoaderFixtureOptions o;
+    o.loader_jar = game_jar;
+    o.processor_jar = read_text(bin_dir() / "tests/loader/zarvi-test-processor.jar");
+    fx = add_loader_services(srv, o);
+    json over = json::object();
+    for (const auto& [k, v] : fx.bases) over[k] = v;
+    EXPECT_TRUE(endpoints.apply_overrides(over.dump()));
+    // The game version is installed: its jar is what the processors patch.
+    write_text(paths.version_dir("1.20.1") / "1.20.1.jar", game_jar);
+  }
+
+  Result<std::optional<loader::LoaderProfile>> install(Loader l) {
+    loader::InstallContext ctx{paths,
+                               client,
+                               endpoints,
+                               "1.20.1",
+                               "java",
+                               [this](std::string_view stage, uint64_t cur, uint64_t total) {
+                                 std::lock_guard lk(mu);
+                                 events.push_back(std::string(stage) + " " + std::to_string(cur) +
+                                                  "/" + std::to_string(total));
+                               },
+                               limit};
+    return loader::install_loader(ctx, l);
+  }
+  std::vector<std::string> take_events() {
+    std::lock_guard lk(mu);
+    return std::exchange(events, {});
+  }
+  fs::path lib(const std::string& rel) const { return paths.libraries() / rel; }
+  // Files under the data root whose name ends in ".part".
+  std::vector<std::string> part_files() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(paths.root(), ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->path().extension() == ".part") out.push_back(it->path().string());
+    return out;
+  }
+};
+
+bool have_java() {
+  return std::system("java -version >/dev/null 2>&1") == 0;
+}
+
+TEST(LoaderInstall, FabricFromEmptyThenFromCache) {
+  World w;
+  auto p = w.install(Loader::Fabric);
+  ASSERT_TRUE(p) << p.error().text();
+  ASSERT_TRUE(*p);
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"fabric-meta 0/1", "fabric-meta 1/1",
+                                                       "fabric-libs 2/3", "fabric-libs 3/3"}));
+  EXPECT_EQ((*p)->loader_version, "0.15.7");
+  EXPECT_EQ((*p)->main_class, "zarvi.testgame.LoaderMain");
+  // In the profile's order, whatever order the downloads finished in.
+  using Entry = std::pair<std::string, fs::path>;
+  EXPECT_EQ(
+      (*p)->library_entries,
+      (std::vector<Entry>{{"net.fabricmc:fabric-loader",
+                           w.lib("net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar")},
+                          {"net.fabricmc:intermediary",
+                           w.lib("net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar")},
+                          {"org.ow2.asm:asm", w.lib("org/ow2/asm/asm/9.6/asm-9.6.jar")}}));
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--zarvi-loader", "fabric"}));
+  EXPECT_EQ((*p)->extra_jvm_args, (std::vector<std::string>{"-Dzarvi.loader=fabric"}));
+  EXPECT_EQ(read_text(w.lib("net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar")),
+            w.game_jar);
+  // The library without a digest in the profile was checked against its published .sha1.
+  EXPECT_EQ(
+      w.srv.count("/fabric-maven/net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar.sha1"),
+      1u);
+  auto cache = loader::read_profile(w.paths.version_dir("1.20.1-fabric") / "fabric-version.json");
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(*cache, **p);
+
+  w.srv.clear_log();
+  auto again = w.install(Loader::Fabric);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(**again, **p);
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"fabric-ready 1/1"}));
+  EXPECT_TRUE(w.srv.requests().empty());
+
+  // A library gone: installed again, fetching only what is missing.
+  fs::remove(w.lib("org/ow2/asm/asm/9.6/asm-9.6.jar"));
+  ASSERT_TRUE(w.install(Loader::Fabric));
+  EXPECT_EQ(w.take_events().front(), "fabric-meta 0/1");
+  EXPECT_EQ(w.srv.count("/fabric-maven/org/ow2/asm/asm/9.6/asm-9.6.jar"), 1u);
+  EXPECT_EQ(w.srv.count("/fabric-maven/net/fabricmc/fabric-loader/0.15.7/fabric-loader-0.15.7.jar"),
+            0u);
+}
+
+TEST(LoaderInstall, QuiltPassesOverBetasAndPres) {
+  World w;
+  auto p = w.install(Loader::Quilt);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ((*p)->loader_version, "0.26.3");
+  EXPECT_EQ((*p)->main_class, "zarvi.testgame.LoaderMain");
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"quilt-meta 0/1", "quilt-meta 1/1",
+                                                       "quilt-libs 2/3", "quilt-libs 3/3"}));
+  EXPECT_TRUE(fs::exists(w.paths.version_dir("1.20.1-quilt") / "loader-profile.json"));
+  EXPECT_EQ(w.srv.count("/quilt/v3/versions/loader/1.20.1/0.26.3/profile/json"), 1u);
+}
+
+TEST(LoaderInstall, TwoLaunchesOfOneLoaderShareOneInstall) {
+  World w;
+  w.srv.set_delay(std::chrono::milliseconds(20));
+  Result<std::optional<loader::LoaderProfile>> a = LauncherError::other("not run"), b = a;
+  std::thread t1([&] { a = w.install(Loader::Fabric); });
+  std::thread t2([&] { b = w.install(Loader::Fabric); });
+  t1.join();
+  t2.join();
+  ASSERT_TRUE(a) << a.error().text();
+  ASSERT_TRUE(b) << b.error().text();
+  EXPECT_EQ(**a, **b);
+  EXPECT_EQ(w.srv.count("/fabric/v2/versions/loader"), 1u);
+  EXPECT_EQ(w.srv.count("/fabric-maven/org/ow2/asm/asm/9.6/asm-9.6.jar"), 1u);
+}
+
+// Each bad answer fails with its text, leaves no part file and leaves an earlier (stale) cache
+// file as it was.
+TEST(LoaderInstall, FabricBadInputs) {
+  const std::string asm_path = "/fabric-maven/org/ow2/asm/asm/9.6/asm-9.6.jar";
+  const std::string inter =
+      "/fabric-maven/net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar";
+  auto profile_with = [](World& w, const json& libs) {
+    json p = {{"mainClass", "x.Main"}, {"libraries", libs}};
+    w.srv.add_json("/fabric/v2/versions/loader/1.20.1/0.15.7/profile/json", p.dump());
+  };
+  struct Case {
+    std::string name;
+    std::function<void(World&)> setup;
+    std::string error;  // a prefix of the error text
+  } cases[] = {
+      {"no stable loader",
+       [](World& w) {
+         w.srv.add_json("/fabric/v2/versions/loader", R"([{"version":"0.16.0","stable":false}])");
+       },
+       "no stable Fabric loader"},
+      {"empty list", [](World& w) { w.srv.add_json("/fabric/v2/versions/loader", "[]"); },
+       "no stable Fabric loader"},
+      {"list not a list", [](World& w) { w.srv.add_json("/fabric/v2/versions/loader", "{}"); },
+       "http: error decoding response body"},
+      {"two-part coordinates",
+       [&](World& w) {
+         profile_with(w, json::array({{{"name", "a:b"}}}));
+       },
+       "bad maven coords: a:b"},
+      {"dot-dot coordinates",
+       [&](World& w) {
+         profile_with(w, json::array({{{"name", "org.ow2.asm:asm:9.6"}}, {{"name", "a:..:1"}}}));
+       },
+       "bad maven coords: a:..:1"},
+      {"absolute coordinates",
+       [&](World& w) {
+         profile_with(w, json::array({{{"name", "/etc:x:1"}}}));
+       },
+       "bad maven coords: /etc:x:1"},
+      {"missing .sha1", [&](World& w) { w.srv.remove(inter + ".sha1"); },
+       "no published checksum for net.fabricmc:intermediary:1.20.1"},
+      {"wrong .sha1",
+       [&](World& w) { w.srv.add_file(inter + ".sha1", std::string(40, 'a'), "text/plain"); },
+       "hash mismatch for "},
+      {"not a checksum", [&](World& w) { w.srv.add_file(inter + ".sha1", "<html>", "text/plain"); },
+       "bad published checksum for net.fabricmc:intermediary:1.20.1"},
+      {"cut body", [&](World& w) { w.srv.cut_body(asm_path, 10); },
+       "http: error reading response body for url"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    const fs::path cache = w.paths.version_dir("1.20.1-fabric") / "fabric-version.json";
+    const std::string stale =
+        R"({"loader_version":"0.1","main_class":"m","library_entries":[["a:b","/nowhere.jar"]],"extra_game_args":[],"extra_jvm_args":[]})";
+    write_text(cache, stale);
+    c.setup(w);
+    auto r = w.install(Loader::Fabric);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
+    EXPECT_EQ(w.part_files(), std::vector<std::string>{});
+    EXPECT_EQ(read_text(cache), stale);
+  }
+}
+
+TEST(LoaderInstall, ForgeRunsItsProcessorsThenUsesTheCache) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  World w;
+  auto p = w.install(Loader::Forge);
+  ASSERT_TRUE(p) << p.error().text();
+  const fs::path dir = w.paths.version_dir("1.20.1-forge");
+  EXPECT_EQ(w.take_events(),
+            (std::vector<std::string>{"forge-meta 0/1", "forge-installer 0/1",
+                                      "forge-installer 1/1", "forge-libs 4/5", "forge-libs 5/5",
+                                      "forge-processors 2/3", "forge-processors 3/3"}));
+  EXPECT_EQ((*p)->loader_version, "1.20.1-47.2.0");
+  EXPECT_EQ((*p)->main_class, "zarvi.testgame.LoaderMain");
+  // The game's libraries are the version document's only; the installer tools stay out.
+  const fs::path own = w.lib("org/zarvi/forge/loader/1.20.1-47.2.0/loader-1.20.1-47.2.0.jar");
+  const fs::path a = w.lib("org/zarvi/forge/lib-a/1.0/lib-a-1.0.jar");
+  const fs::path b = w.lib("org/zarvi/forge/lib-b/1.0/lib-b-1.0.jar");
+  using Entry = std::pair<std::string, fs::path>;
+  EXPECT_EQ((*p)->library_entries, (std::vector<Entry>{{"org.zarvi.forge:loader", own},
+                                                       {"org.zarvi.forge:lib-a", a},
+                                                       {"org.zarvi.forge:lib-b", b}}));
+  EXPECT_EQ(read_text(own), w.game_jar);  // from the installer's payload
+  EXPECT_TRUE(fs::exists(w.lib("org/zarvi/forge/installertools/1.0/installertools-1.0.jar")));
+  EXPECT_EQ(w.srv.count("/forge-maven/org/zarvi/forge/lib-a/1.0/lib-a-1.0.jar"), 1u);
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "forgeclient"}));
+  const std::string libs = w.paths.libraries().string();
+  EXPECT_EQ(
+      (*p)->extra_jvm_args,
+      (std::vector<std::string>{"-DlibraryDirectory=" + libs,
+                                "-Dzarvi.cp=" + own.string() + ":" + a.string() + ":" + b.string(),
+                                "-Dzarvi.sep=:", "-Dzarvi.name=1.20.1"}));
+  // The processor's patched jar, the data file it read and the copied game jar.
+  ASSERT_EQ((*p)->client_jar_override, dir / "client-patched.jar");
+  EXPECT_EQ(read_text(dir / "client-patched.jar"), w.game_jar);
+  EXPECT_EQ(read_text(dir / "data_client.lzma"), "binpatch-forge");
+  EXPECT_EQ(read_text(dir / "client.jar"), w.game_jar);
+  auto cache = loader::read_profile(dir / "loader-profile.json");
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(*cache, **p);
+
+  w.srv.clear_log();
+  auto again = w.install(Loader::Forge);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(**again, **p);
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"forge-ready 1/1"}));
+  EXPECT_TRUE(w.srv.requests().empty());
+
+  // Without its patched jar the cache is incomplete: the stored installer is kept (it matches
+  // the published checksum) and the processors run again.
+  fs::remove(dir / "client-patched.jar");
+  ASSERT_TRUE(w.install(Loader::Forge));
+  EXPECT_EQ(w.take_events(),
+            (std::vector<std::string>{"forge-meta 0/1", "forge-libs 4/5", "forge-libs 5/5",
+                                      "forge-processors 2/3", "forge-processors 3/3"}));
+  EXPECT_EQ(w.srv.count(w.fx.installer_path["forge"]), 0u);
+}
+
+TEST(LoaderInstall, NeoForgeChoosesItsReleaseBuild) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  World w;
+  auto p = w.install(Loader::NeoForge);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ((*p)->loader_version, "20.1.5");
+  EXPECT_EQ(w.take_events().front(), "neoforge-meta 0/1");
+  EXPECT_EQ((*p)->client_jar_override,
+            w.paths.version_dir("1.20.1-neoforge") / "client-patched.jar");
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "neoforgeclient"}));
+  ASSERT_TRUE(w.install(Loader::NeoForge));
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"neoforge-ready 1/1"}));
+}
+
+TEST(LoaderInstall, ForgeBadInputs) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  using Parts = InstallerParts;
+  struct Case {
+    std::string name;
+    std::function<void(World&, Parts&)> change;  // the installer served
+    std::string error;                           // a prefix of the text
+    std::chrono::milliseconds limit = std::chrono::minutes(15);
+    std::function<void(World&)> after = {};  // changes to the server after serving
+  } cases[] = {
+      {"no promotion",
+       {},
+       "no Forge build for MC 1.20.1",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.add_json("/forge-files/net/minecraftforge/forge/promotions_slim.json",
+                        R"({"promos":{"1.19-latest":"1"}})");
+       }},
+      {"checksum differs",
+       {},
+       "hash mismatch for ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.add_file(w.fx.installer_path["forge"] + ".sha1", std::string(40, '0'), "text/plain");
+       }},
+      {"no published checksum",
+       {},
+       "no published checksum for ",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.remove(w.fx.installer_path["forge"] + ".sha1"); }},
+      {"cut installer",
+       {},
+       "http: error reading response body",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.cut_body(w.fx.installer_path["forge"], 100); }},
+      {"not a zip",
+       {},
+       "zip: ",
+       std::chrono::minutes(15),
+       [](World& w) { serve_installer(w.srv, w.fx.installer_path["forge"], "not a zip at all"); }},
+      {"no version.json", [](World&, Parts& p) { p.version = nullptr; },
+       "installer missing version.json"},
+      {"no install_profile.json", [](World&, Parts& p) { p.profile = nullptr; },
+       "installer missing install_profile.json"},
+      {"payload escapes",
+       [](World&, Parts& p) {
+         p.entries.push_back({"maven/../../x.jar", "x"});
+       },
+       "bad installer path: maven/../../x.jar"},
+      {"data path escapes",
+       [](World&, Parts& p) {
+         p.profile["data"]["EVIL"] = {{"client", "/../x"}};
+       },
+       "bad installer path: /../x"},
+      {"data file missing",
+       [](World&, Parts& p) {
+         p.profile["data"]["GONE"] = {{"client", "/data/gone.lzma"}};
+       },
+       "installer file data/gone.lzma missing"},
+      {"library escapes",
+       [](World&, Parts& p) {
+         p.version["libraries"].push_back(
+             {{"name", "a:b:1"}, {"downloads", {{"artifact", {{"path", "../../evil.jar"}}}}}});
+       },
+       "bad maven coords: a:b:1"},
+      {"processor jar escapes",
+       [](World&, Parts& p) { p.profile["processors"][1]["jar"] = "a:..:1"; },
+       "bad maven coords: a:..:1"},
+      {"processor fails",
+       [](World&, Parts& p) {
+         p.profile["processors"][2]["args"] = json::array({"--fail", "3"});
+       },
+       "processor zarvi.testprocessor.Main failed: Some(3)"},
+      {"processor checks its data", [](World&, Parts& p) { p.entries[2].second = "other bytes"; },
+       "processor zarvi.testprocessor.Main failed: Some(4)"},
+      {"processor runs too long",
+       [](World&, Parts& p) { p.profile["processors"][2]["args"] = json::array({"--sleep"}); },
+       "processor zarvi.testprocessor.Main did not finish within 1500 ms and was ended",
+       std::chrono::milliseconds(1500)},
+      {"processor jar without Main-Class",
+       [](World& w, Parts& p) {
+         auto jar = w.srv.add_file("/forge-maven/x/plain/1/plain-1.jar", manifest_jar(""));
+         w.srv.add_file("/forge-maven/x/plain/1/plain-1.jar.sha1", jar.sha1);
+         p.profile["libraries"].push_back(
+             {{"name", "x:plain:1"}, {"url", w.srv.url("/forge-maven/")}});
+         p.profile["processors"][2]["jar"] = "x:plain:1";
+       },
+       "Main-Class not found in processor jar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.limit = c.limit;
+    if (c.change) {
+      auto parts = installer_parts(w.srv, w.fx, "forge");
+      c.change(w, parts);
+      serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+    }
+    if (c.after) c.after(w);
+    auto r = w.install(Loader::Forge);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
+    EXPECT_EQ(w.part_files(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(w.paths.version_dir("1.20.1-forge") / "loader-profile.json"));
+  }
+}
+
+}  // namespace
