@@ -2,6 +2,7 @@
 // repository's published checksum, since its processors are run), its two documents, the
 // libraries, the maven/ payload, the data values, the client processors, and the profile.
 #include <set>
+#include <thread>
 
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
@@ -31,17 +32,14 @@ LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
 }
 
-// installer.jar, fetched unless the stored one matches the published checksum.
-Status fetch_installer(const InstallContext& ctx, const std::string& url, const fs::path& inst,
-                       const std::string& stage) {
-  const std::string expected = TRY(published_sha1(ctx.client, url, url));
-  if (auto digest = sha1_file_hex(inst); digest && *digest == expected) return {};
-  ctx.progress(stage, 0, 1);
+// The installer body, held in memory (at most zip::kMaxArchive bytes), with its SHA-1.
+Result<std::pair<std::string, std::string>> fetch_body(http::Client& client,
+                                                       const std::string& url) {
   std::string body;
   Sha1 hash;
   bool too_large = false;
   long seen = 0;
-  auto status = ctx.client.stream(
+  auto status = client.stream(
       {"GET", url, {}, {}},
       [&](long code, const http::Headers&) {
         seen = code;
@@ -63,10 +61,33 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
     http::Response r;
     r.status = code;
     r.url = url;
-    return r.error_for_status();
+    TRY_VOID(r.error_for_status());
   }
-  if (hash.hex_digest() != expected) return LauncherError::hash_mismatch(inst.string());
-  TRY_VOID(fsx::write_atomic(inst, body));
+  return std::pair{std::move(body), hash.hex_digest()};
+}
+
+// installer.jar, fetched unless the stored one matches the published checksum. Without a stored
+// one, the checksum and the body are fetched at the same time.
+Status fetch_installer(const InstallContext& ctx, const std::string& url, const fs::path& inst,
+                       const std::string& stage) {
+  std::error_code ec;
+  const bool stored = fs::exists(inst, ec);
+  std::optional<Result<std::string>> expected;
+  std::thread checksum;
+  if (stored) {
+    expected.emplace(published_sha1(ctx.client, url, url));
+    if (!*expected) return std::move(*expected).error();
+    if (auto digest = sha1_file_hex(inst); digest && *digest == **expected) return {};
+  } else {
+    checksum = std::thread([&] { expected.emplace(published_sha1(ctx.client, url, url)); });
+  }
+  ctx.progress(stage, 0, 1);
+  auto body = fetch_body(ctx.client, url);
+  if (checksum.joinable()) checksum.join();
+  if (!*expected) return std::move(*expected).error();
+  if (!body) return std::move(body).error();
+  if (body->second != **expected) return LauncherError::hash_mismatch(inst.string());
+  TRY_VOID(fsx::write_atomic(inst, body->first));
   ctx.progress(stage, 1, 1);
   return {};
 }

@@ -295,11 +295,13 @@ class FixtureServices:
     it, `info` holds the values the fakes hand out, and requests() lists what reached it.
     """
 
-    def __init__(self, program, game_jar):
+    def __init__(self, program, game_jar, jars=None):
+        """`jars`: further jars by name (for example {"processor": path}), as --jar NAME=PATH."""
         self.dir = tempfile.mkdtemp(prefix="zarvi-services-")
-        self.proc = subprocess.Popen(
-            [os.path.abspath(program), "--game-jar", os.path.abspath(game_jar), "--out", self.dir],
-            stdin=subprocess.PIPE)
+        args = [os.path.abspath(program), "--game-jar", os.path.abspath(game_jar), "--out", self.dir]
+        for name, path in (jars or {}).items():
+            args += ["--jar", f"{name}={os.path.abspath(path)}"]
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE)
         info_path = os.path.join(self.dir, "fixture.json")
         try:
             wait_for(lambda: os.path.exists(info_path) or self.proc.poll() is not None,
