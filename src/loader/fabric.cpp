@@ -41,12 +41,6 @@ Result<std::vector<LoaderEntry>> read_list(const Flavour& f, const http::Respons
   return out;
 }
 
-Result<http::Response> get_document(http::Client& client, const std::string& url) {
-  auto resp = TRY(client.get(url));
-  TRY_VOID(resp.error_for_status());
-  return resp;
-}
-
 }  // namespace
 }  // namespace loader
 
@@ -144,11 +138,11 @@ Result<LoaderProfile> install_fabric_like(const InstallContext& ctx, const Flavo
 
   ctx.progress(name + "-meta", 0, 1);
   const std::string base = f.meta + std::string(f.api) + "/versions/loader";
-  auto list = TRY(read_list(f, TRY(get_document(ctx.client, base))));
+  auto list = TRY(read_list(f, TRY(fetch_document(ctx.client, base))));
   auto version = choose_loader(f, list);
   if (!version) return LauncherError::other(std::string(f.no_loader));
-  auto resp = TRY(get_document(ctx.client, base + "/" + http::url_encode(ctx.mc) + "/" +
-                                               http::url_encode(*version) + "/profile/json"));
+  auto resp = TRY(fetch_document(ctx.client, base + "/" + http::url_encode(ctx.mc) + "/" +
+                                                 http::url_encode(*version) + "/profile/json"));
   auto doc = resp.json<FabricProfile>();
   if (!doc) return std::move(doc).error();
   ctx.progress(name + "-meta", 1, 1);

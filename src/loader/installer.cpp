@@ -32,40 +32,6 @@ LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
 }
 
-// The installer body, held in memory (at most zip::kMaxArchive bytes), with its SHA-1.
-Result<std::pair<std::string, std::string>> fetch_body(http::Client& client,
-                                                       const std::string& url) {
-  std::string body;
-  Sha1 hash;
-  bool too_large = false;
-  long seen = 0;
-  auto status = client.stream(
-      {"GET", url, {}, {}},
-      [&](long code, const http::Headers&) {
-        seen = code;
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (seen >= 400 && seen <= 599) return true;  // an error page: not kept
-        if (body.size() + chunk.size() > zip::kMaxArchive) {
-          too_large = true;
-          return false;
-        }
-        body.append(chunk);
-        hash.update(chunk);
-        return true;
-      });
-  if (too_large) return LauncherError::other("installer too large: " + url);
-  long code = TRY(std::move(status));
-  if (code >= 400 && code <= 599) {
-    http::Response r;
-    r.status = code;
-    r.url = url;
-    TRY_VOID(r.error_for_status());
-  }
-  return std::pair{std::move(body), hash.hex_digest()};
-}
-
 // installer.jar, fetched unless the stored one matches the published checksum. Without a stored
 // one, the checksum and the body are fetched at the same time.
 Status fetch_installer(const InstallContext& ctx, const std::string& url, const fs::path& inst,
@@ -82,12 +48,12 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
     checksum = std::thread([&] { expected.emplace(published_sha1(ctx.client, url, url)); });
   }
   ctx.progress(stage, 0, 1);
-  auto body = fetch_body(ctx.client, url);
+  auto body = fetch_document(ctx.client, url, zip::kMaxArchive);
   if (checksum.joinable()) checksum.join();
   if (!*expected) return std::move(*expected).error();
   if (!body) return std::move(body).error();
-  if (body->second != **expected) return LauncherError::hash_mismatch(inst.string());
-  TRY_VOID(fsx::write_atomic(inst, body->first));
+  if (sha1_hex(body->body) != **expected) return LauncherError::hash_mismatch(inst.string());
+  TRY_VOID(fsx::write_atomic(inst, body->body));
   ctx.progress(stage, 1, 1);
   return {};
 }

@@ -1,5 +1,6 @@
 #include "loader/modded.hpp"
 
+#include "loader/download.hpp"
 #include "platform/http/client.hpp"
 
 namespace loader::modded {
@@ -13,12 +14,6 @@ struct ForgePromotions {
 struct NeoForgeVersions {
   std::vector<std::string> versions;
 };
-
-Result<http::Response> get_document(http::Client& client, const std::string& url) {
-  auto resp = TRY(client.get(url));
-  TRY_VOID(resp.error_for_status());
-  return resp;
-}
 
 }  // namespace
 }  // namespace loader::modded
@@ -86,7 +81,7 @@ Result<LoaderProfile> install_forge(const InstallContext& ctx) {
     return std::move(*cached);
   }
   ctx.progress("forge-meta", 0, 1);
-  auto resp = TRY(get_document(
+  auto resp = TRY(fetch_document(
       ctx.client, ctx.endpoints.forge_files + "/net/minecraftforge/forge/promotions_slim.json"));
   auto promos = TRY(resp.json<ForgePromotions>());
   auto build = choose_forge_build(promos.promos, ctx.mc);
@@ -106,8 +101,8 @@ Result<LoaderProfile> install_neoforge(const InstallContext& ctx) {
   }
   ctx.progress("neoforge-meta", 0, 1);
   auto resp =
-      TRY(get_document(ctx.client, ctx.endpoints.neoforge_maven +
-                                       "/api/maven/versions/releases/net/neoforged/neoforge"));
+      TRY(fetch_document(ctx.client, ctx.endpoints.neoforge_maven +
+                                         "/api/maven/versions/releases/net/neoforged/neoforge"));
   auto list = TRY(resp.json<NeoForgeVersions>());
   auto v = choose_neoforge_version(list.versions, ctx.mc);
   if (!v) return LauncherError::other("no NeoForge build for MC " + ctx.mc);

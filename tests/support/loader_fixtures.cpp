@@ -246,7 +246,8 @@ LoaderFixture add_loader_services(FixtureServer& srv, const LoaderFixtureOptions
     std::vector<std::string> coords;
     for (const auto& l : parts.version["libraries"]) coords.push_back(l["name"]);
     fx.libraries[kind] = coords;
-    serve_installer(srv, fx.installer_path[kind], parts.jar());
+    fx.installer_jar[kind] = parts.jar();
+    serve_installer(srv, fx.installer_path[kind], fx.installer_jar[kind]);
   }
   return fx;
 }

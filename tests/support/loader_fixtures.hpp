@@ -47,8 +47,9 @@ struct LoaderFixture {
   std::string neoforge_version;
   // Library coordinates of each loader's profile, in profile order.
   std::map<std::string, std::vector<std::string>> libraries;
-  // The server paths of each installer jar.
+  // The server path and the bytes of each installer jar.
   std::map<std::string, std::string> installer_path;
+  std::map<std::string, std::string> installer_jar;
   LoaderFixtureOptions options;
 };
 

@@ -7,11 +7,13 @@ installers' processor is the stand-in processor jar, run by the system's Java. R
 test_loaders.py LoaderTests.test_name.
 """
 
+import json
 import os
 import shutil
 import sys
 import tempfile
 import unittest
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -96,6 +98,12 @@ class LoaderTests(unittest.TestCase):
         harness.wait_for(lambda: PLAY in self.texts("button"), "the idle state")
         return self.log_texts()
 
+    def hold_installers(self, hold):
+        req = urllib.request.Request(self.svc.base + "/_loader_fault", method="POST",
+                                     data=json.dumps({"hold_installer": hold}).encode())
+        with urllib.request.urlopen(req, timeout=10) as resp:
+            resp.read()
+
     def loader_requests(self):
         return [p for p in self.svc.paths() if p.startswith(LOADER_PREFIXES)]
 
@@ -104,6 +112,21 @@ class LoaderTests(unittest.TestCase):
         libs = self.svc.info["loaders"]["libraries"]
         for label, kind in LOADERS:
             self.create(label + " Welt", label)
+        # While the Forge installer is on its way, the page shows the loader's stage.
+        self.hold_installers(True)
+        self.select("Forge Welt")
+        self.s.click_button(PLAY)
+        harness.wait_for(lambda: self.s.execute(
+            "const b = document.querySelector('.detail-head .actions .btn.big');"
+            "return b && b.disabled && !!b.querySelector('.spinner')"
+            "  && b.innerText.trim() === 'forge-installer 0/1'"), "the installer stage on the page",
+            timeout=120)
+        self.assertEqual(self.s.execute(
+            "return document.querySelector('.progress-fill').style.width"), "0%")
+        self.s.screenshot("forge-installing")
+        self.hold_installers(False)
+        harness.wait_for(lambda: PLAY in self.texts("button") and "game: exiting" in self.log_texts(),
+                         "the Forge game", timeout=180)
         for label, kind in LOADERS:
             texts = self.play(label + " Welt")
             self.s.screenshot(f"{kind}-log")
