@@ -1,24 +1,18 @@
-// Loader benchmark, in one run on loopback with 20 ms added to every request:
+// Loader install benchmark, in one run on loopback with 20 ms added to every request:
 //  - a Fabric install from empty (a profile of 60 libraries of 256 KiB, each with its SHA-1)
 //    against curl --parallel --parallel-max 64 fetching the same URL list: the library phase
 //    (after the metadata) and the whole install;
 //  - a Forge install from empty (the generated installer with 60 more libraries in its
 //    version.json, its two processors run by the system's Java) minus the processors' time,
 //    against the same curl fetch of the installer's libraries;
-//  - Play of the cached Fabric instance to the game's first line against "java -cp" with the same
-//    class path and main class (no added latency).
 // Prints medians and ratios; asserts nothing. Run it with bench/loader/run.sh [rounds].
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <thread>
 
 #include "loader/loader.hpp"
 #include "platform/child.hpp"
@@ -68,37 +62,6 @@ double curl_fetch(const std::vector<std::string>& urls, const fs::path& dir) {
   if (!r || r->wait_status != 0) std::fprintf(stderr, "curl failed\n");
   return ms(t0, t1);
 }
-
-// Notes the first game:log line and the game:exit.
-class Watch : public AppHandle {
- public:
-  void emit(std::string_view event, const json::Out&) override {
-    std::lock_guard lk(mu_);
-    if (event == "game:log" && !first_) first_ = Steady::now();
-    if (event == "game:exit") exited_ = true;
-    cv_.notify_all();
-  }
-  void reset() {
-    std::lock_guard lk(mu_);
-    first_.reset();
-    exited_ = false;
-  }
-  Steady::time_point first_line() {
-    std::unique_lock lk(mu_);
-    cv_.wait(lk, [&] { return first_.has_value(); });
-    return *first_;
-  }
-  void wait_exit() {
-    std::unique_lock lk(mu_);
-    cv_.wait(lk, [&] { return exited_; });
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::optional<Steady::time_point> first_;
-  bool exited_ = false;
-};
 
 struct Timeline {
   std::mutex mu;
@@ -237,91 +200,7 @@ int main(int argc, char** argv) {
     curl_forge.push_back(curl_fetch(forge_urls, d.path() / "curl-forge"));
   }
 
-  // Play of a cached Fabric instance.
-  srv.set_delay(std::chrono::milliseconds(0));
-  TempDir dir;
-  auto client_jar = srv.add_file("/files/client.jar", o.loader_jar);
-  auto index = srv.add_json("/files/index.json", R"({"objects":{}})");
-  NJ v = {{"id", "1.20.1"},
-          {"type", "release"},
-          {"mainClass", "zarvi.testgame.Main"},
-          {"arguments", {{"game", {"--username", "${auth_player_name}"}}}},
-          {"downloads",
-           {{"client",
-             {{"url", client_jar.url}, {"sha1", client_jar.sha1}, {"size", client_jar.size}}}}},
-          {"libraries", NJ::array()},
-          {"assetIndex",
-           {{"id", "5"},
-            {"url", index.url},
-            {"sha1", index.sha1},
-            {"size", index.size},
-            {"totalSize", 0}}},
-          {"javaVersion", {{"component", "jre-legacy"}, {"majorVersion", 8}}}};
-  auto vj = srv.add_json("/files/1.20.1.json", v.dump());
-  srv.add_json("/mojang/mc/game/version_manifest_v2.json",
-               NJ{{"latest", {{"release", "1.20.1"}, {"snapshot", "1.20.1"}}},
-                  {"versions",
-                   {{{"id", "1.20.1"}, {"type", "release"}, {"url", vj.url}, {"sha1", vj.sha1}}}}}
-                   .dump());
-  endpoints.mojang_meta = srv.url("/mojang");
-  endpoints.mojang_assets = srv.url("/assets");
-  auto st = AppState::init_at(Paths(dir.path() / "data"), endpoints);
-  if (!st) return 1;
-  AppState state = std::move(st).value();
-  state.account_store->lock()->upsert(
-      auth::ms::Account{"0f0e0d0c-0000-4000-8000-000000000001", "Steve", "token",
-                        UtcTime::now().plus_seconds(3600), "refresh"});
-  std::string id;
-  {
-    auto store = state.instance_store->lock();
-    auto& inst = store->create("Bench", "1.20.1", 128, 256);
-    inst.loader = Loader::Fabric;
-    id = inst.id;
-    (void)store->save(*state.paths);
-  }
-  auto watch = std::make_shared<Watch>();
-  const std::string args = "{\"instanceId\":\"" + id + "\"}";
-  auto first = call(state, "launch_instance", args, watch);  // installs; not measured
-  if (!first.ok) {
-    std::fprintf(stderr, "launch failed: %s\n", first.json.c_str());
-    return 1;
-  }
-  watch->wait_exit();
-  auto profile =
-      loader::read_profile(state.paths->version_dir("1.20.1-fabric") / "fabric-version.json");
-  if (!profile) return 1;
-  std::string cp;
-  for (const auto& [key, path] : profile->library_entries) cp += path.string() + ":";
-  cp += (state.paths->version_dir("1.20.1") / "1.20.1.jar").string();
-
-  std::vector<double> play, direct;
-  for (int i = 0; i < rounds * 3; ++i) {
-    watch->reset();
-    auto t0 = Steady::now();
-    auto r = call(state, "launch_instance", args, watch);
-    if (!r.ok) return 1;
-    play.push_back(ms(t0, watch->first_line()));
-    watch->wait_exit();
-    while (!state.running_games->lock()->empty()) std::this_thread::yield();
-
-    auto t1 = Steady::now();
-    auto child = platform::spawn_piped(
-        {"java", {"-cp", cp, profile->main_class}, state.paths->instance_dir(id), false}, false);
-    if (!child) return 1;
-    char c;
-    if (read(child->out_fd, &c, 1) != 1) return 1;
-    direct.push_back(ms(t1, Steady::now()));
-    char buf[4096];
-    while (read(child->out_fd, buf, sizeof buf) > 0) {
-    }
-    close(child->out_fd);
-    close(child->err_fd);
-    int status;
-    waitpid(child->pid, &status, 0);
-  }
-
-  std::printf("rounds: %d (Play: %d), 20 ms added per request for the installs\n", rounds,
-              rounds * 3);
+  std::printf("rounds: %d, 20 ms added per request\n", rounds);
   std::printf("Fabric, %d libraries of %zu KiB:\n", kLibs + 0, kLibSize / 1024);
   std::printf("  library phase %.1f ms, whole install %.1f ms, curl %.1f ms (medians)\n",
               median(fab_libs), median(fab_total), median(curl_fab));
@@ -331,8 +210,5 @@ int main(int argc, char** argv) {
   std::printf("  install minus processors %.1f ms (processors %.1f ms), curl %.1f ms (medians)\n",
               median(forge_net), median(forge_proc), median(curl_forge));
   std::printf("  ratio: %.2fx (goal: within 1.1x)\n", median(forge_net) / median(curl_forge));
-  std::printf("Play of a cached Fabric instance to the first line: %.1f ms, java -cp %.1f ms\n",
-              median(play), median(direct));
-  std::printf("  ratio: %.2fx (goal: within 1.2x)\n", median(play) / median(direct));
   return 0;
 }
