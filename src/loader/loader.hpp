@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "instance/instance.hpp"
 #include "loader/profile.hpp"
 #include "paths/paths.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/fs.hpp"
 #include "core/logging.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "loader/maven.hpp"
 #include "loader/zip.hpp"
 #include "platform/child.hpp"
@@ -164,7 +164,7 @@ Status run_processor(const fs::path& java, const fs::path& root, const json::Val
   }
   auto manifest = TRY(archive->read("META-INF/MANIFEST.MF"));
   if (!manifest) return LauncherError::other("processor jar missing manifest");
-  if (!launch::is_valid_utf8(*manifest))
+  if (!text::is_valid_utf8(*manifest))
     return LauncherError::io_other("stream did not contain valid UTF-8");
   auto main_class = manifest_main_class(*manifest);
   if (!main_class) return LauncherError::other("Main-Class not found in processor jar");
@@ -180,7 +180,7 @@ Status run_processor(const fs::path& java, const fs::path& root, const json::Val
   auto run = platform::blocking([&]() -> Result<platform::LimitedRun> {
     return platform::run_with_limit(spec, limit, [&](std::string_view line, bool err) {
       log->info("processor {} {}: {}", *main_class, err ? "stderr" : "stdout",
-                launch::lossy_utf8(line));
+                text::lossy_utf8(line));
     });
   });
   if (!run) return LauncherError::other("processor exec: " + run.error().payload());

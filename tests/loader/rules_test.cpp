@@ -1,7 +1,7 @@
 // The loaders' pure rules: coordinates, build choice, progress cadence, processor arguments.
 #include <gtest/gtest.h>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "loader/fabric.hpp"
 #include "loader/maven.hpp"
 #include "loader/modded.hpp"
