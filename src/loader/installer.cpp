@@ -97,34 +97,6 @@ Status extract_installer_payload(const fs::path& inst, const fs::path& libraries
   });
 }
 
-Result<std::string> resolve_data_value(const std::string& raw, const fs::path& inst,
-                                       const fs::path& dir, const fs::path& root) {
-  if (raw.empty()) return std::string();
-  if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
-    return raw.substr(1, raw.size() - 2);
-  if (raw.front() == '/') {
-    std::string rest = raw.substr(
-        raw.find_first_not_of('/') == std::string::npos ? raw.size() : raw.find_first_not_of('/'));
-    if (!fsx::is_plain_relative_path(rest)) return bad_path(raw);
-    std::string flat = rest;
-    for (char& c : flat)
-      if (c == '/') c = '_';
-    fs::path file = dir / flat;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-      auto found = TRY(platform::blocking([&]() -> Result<bool> {
-        auto archive = TRY(zip::Archive::open_file(inst));
-        return archive.extract(rest, file);
-      }));
-      if (!found) return LauncherError::other("installer file " + rest + " missing");
-    }
-    return file.string();
-  }
-  if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']')
-    return TRY(library_file(root / "libraries", raw.substr(1, raw.size() - 2))).string();
-  return raw;
-}
-
 Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
                          const fs::path& inst, const fs::path& dir) {
   const fs::path& root = ctx.paths.root();
@@ -161,6 +133,34 @@ std::vector<std::string> split_white(const std::string& s) {
 }
 
 }  // namespace
+
+Result<std::string> resolve_data_value(const std::string& raw, const fs::path& inst,
+                                       const fs::path& dir, const fs::path& root) {
+  if (raw.empty()) return std::string();
+  if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
+    return raw.substr(1, raw.size() - 2);
+  if (raw.front() == '/') {
+    std::string rest = raw.substr(
+        raw.find_first_not_of('/') == std::string::npos ? raw.size() : raw.find_first_not_of('/'));
+    if (!fsx::is_plain_relative_path(rest)) return bad_path(raw);
+    std::string flat = rest;
+    for (char& c : flat)
+      if (c == '/') c = '_';
+    fs::path file = dir / flat;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+      auto found = TRY(platform::blocking([&]() -> Result<bool> {
+        auto archive = TRY(zip::Archive::open_file(inst));
+        return archive.extract(rest, file);
+      }));
+      if (!found) return LauncherError::other("installer file " + rest + " missing");
+    }
+    return file.string();
+  }
+  if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']')
+    return TRY(library_file(root / "libraries", raw.substr(1, raw.size() - 2))).string();
+  return raw;
+}
 
 Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
                                             const std::string& loader_version,

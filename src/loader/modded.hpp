@@ -29,6 +29,14 @@ std::optional<std::string> choose_neoforge_version(const std::vector<std::string
 Result<LoaderProfile> install_forge(const InstallContext& ctx);
 Result<LoaderProfile> install_neoforge(const InstallContext& ctx);
 
+// One client value of the install profile's data: '...' its text, /path the installer entry of
+// that name extracted into `dir` (slashes turned into "_") and reused when there, [coords] a
+// file under <root>/libraries, anything else itself. Paths that would leave `dir` or libraries/:
+// "bad installer path: <raw>" or "bad maven coords: <coords>".
+Result<std::string> resolve_data_value(const std::string& raw, const std::filesystem::path& inst,
+                                       const std::filesystem::path& dir,
+                                       const std::filesystem::path& root);
+
 // The installer-driven installation into `dir` (see installer.cpp).
 Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
                                             const std::string& loader_version,

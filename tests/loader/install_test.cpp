@@ -8,6 +8,7 @@
 
 #include "core/sha1.hpp"
 #include "loader/loader.hpp"
+#include "loader/modded.hpp"
 #include "support/loader_fixtures.hpp"
 #include "support/support.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+namespace modded = loader::modded;
 using nlohmann::json;
 
 fs::path bin_dir() {
@@ -286,6 +288,47 @@ TEST(LoaderInstall, NeoForgeChoosesItsReleaseBuild) {
   EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "neoforgeclient"}));
   ASSERT_TRUE(w.install(Loader::NeoForge));
   EXPECT_EQ(w.take_events(), (std::vector<std::string>{"neoforge-ready 1/1"}));
+}
+
+TEST(LoaderInstall, DataValues) {
+  TempDir t;
+  const fs::path root = t.path() / "data", dir = root / "versions/1.20.1-forge";
+  const fs::path inst = dir / "installer.jar";
+  write_text(inst, make_zip({{"data/client.lzma", "patch"}, {"data/sub/x.bin", "x"}}));
+  write_text(dir / "data_kept.lzma", "stored");
+  struct Case {
+    std::string raw, want, error;
+  } cases[] = {
+      {"", "", ""},
+      {"'1.0'", "1.0", ""},
+      {"''", "", ""},
+      {"'", "'", ""},
+      {"[", "[", ""},
+      {"{KEY}", "{KEY}", ""},
+      {"plain", "plain", ""},
+      {"[g.h:a:1]", (root / "libraries/g/h/a/1/a-1.jar").string(), ""},
+      {"[g:a:1:mappings@txt]", (root / "libraries/g/a/1/a-1-mappings.txt").string(), ""},
+      {"/data/client.lzma", (dir / "data_client.lzma").string(), ""},
+      {"//data/sub/x.bin", (dir / "data_sub_x.bin").string(), ""},
+      {"/data/kept.lzma", (dir / "data_kept.lzma").string(), ""},  // there already: reused
+      {"/data/none.lzma", "", "installer file data/none.lzma missing"},
+      {"/../x", "", "bad installer path: /../x"},
+      {"/data/../../x", "", "bad installer path: /data/../../x"},
+      {"[g:..:1]", "", "bad maven coords: g:..:1"},
+  };
+  for (const auto& c : cases) {
+    auto r = modded::resolve_data_value(c.raw, inst, dir, root);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.raw;
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.raw << ": " << r.error().text();
+    EXPECT_EQ(*r, c.want) << c.raw;
+  }
+  EXPECT_EQ(read_text(dir / "data_client.lzma"), "patch");
+  EXPECT_EQ(read_text(dir / "data_sub_x.bin"), "x");
+  EXPECT_EQ(read_text(dir / "data_kept.lzma"), "stored");
 }
 
 TEST(LoaderInstall, ForgeBadInputs) {
