@@ -107,8 +107,8 @@ bool pump(PipedChild& child, const Deadline& deadline,
   while (open_count > 0) {
     int wait_ms = -1;
     if (deadline) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                               std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         in_time = false;
         break;
@@ -141,11 +141,21 @@ bool pump(PipedChild& child, const Deadline& deadline,
 
 }  // namespace
 
-Result<Captured> run_captured(const SpawnSpec& spec) {
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> timeout) {
   auto child = TRY(spawn_piped(spec, false));
   Captured c;
   std::string* sinks[2] = {&c.out, &c.err};
-  pump(child, std::nullopt, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); });
+  Deadline deadline;
+  if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+  if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
+    // Still our unreaped child: its pid cannot belong to another process yet.
+    ::kill(child.pid, SIGKILL);
+    while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return LauncherError::io_other(spec.program.string() + " did not finish within " +
+                                   std::to_string(timeout->count()) + " ms");
+  }
   while (waitpid(child.pid, &c.wait_status, 0) < 0) {
     if (errno != EINTR) return LauncherError::io_errno(errno);
   }

@@ -45,8 +45,11 @@ struct Captured {
 };
 
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it.
-Result<Captured> run_captured(const SpawnSpec& spec);
+// pipe while we wait on the other cannot stall), and reaps it. With a `timeout`, a child whose
+// output has not ended by then is killed and reaped, and the result is the Io error
+// "<program> did not finish within <n> ms".
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 // A child run to its end under a time limit, its output handed over line by line (without the
 // line break; `err` tells standard error from standard output; the last line may lack a break).
