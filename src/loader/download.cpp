@@ -51,48 +51,20 @@ Result<std::vector<std::string>> published_all(http::Client& client,
   return out;
 }
 
-// The body of `url`, kept in memory up to kMaxDocument bytes. A refused status fails, except
-// 404 and 410 when `missing_ok` (the caller names what is missing).
-Result<http::Response> fetch_checked(http::Client& client, const std::string& url, bool missing_ok,
-                                     std::size_t max = kMaxDocument) {
-  http::Response resp;
-  resp.url = url;
-  bool too_large = false;
-  auto status = client.stream(
-      {"GET", url, {}, {}},
-      [&](long code, const http::Headers& headers) {
-        resp.status = code;
-        resp.headers = headers;
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (resp.status >= 400 && resp.status <= 599) return true;  // an error page: not kept
-        if (resp.body.size() + chunk.size() > max) {
-          too_large = true;
-          return false;
-        }
-        resp.body.append(chunk);
-        return true;
-      });
-  if (too_large) return LauncherError::http("response body too large for url (" + url + ")");
-  resp.status = TRY(std::move(status));
-  if (missing_ok && (resp.status == 404 || resp.status == 410)) return resp;
+}  // namespace
+
+Result<http::Response> fetch_document(http::Client& client, const std::string& url) {
+  auto resp = TRY(client.get(url));
   TRY_VOID(resp.error_for_status());
   return resp;
 }
 
-}  // namespace
-
-Result<http::Response> fetch_document(http::Client& client, const std::string& url,
-                                      std::size_t max) {
-  return fetch_checked(client, url, /*missing_ok=*/false, max);
-}
-
 Result<std::string> published_sha1(http::Client& client, const std::string& url,
                                    const std::string& name) {
-  auto resp = TRY(fetch_checked(client, url + ".sha1", /*missing_ok=*/true));
+  auto resp = TRY(client.get(url + ".sha1"));
   if (resp.status == 404 || resp.status == 410)
     return LauncherError::other("no published checksum for " + name);
+  TRY_VOID(resp.error_for_status());
   std::string_view text = resp.body;
   auto first = text.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos) text.remove_prefix(first);

@@ -22,11 +22,9 @@ struct LibraryDownload {
   std::optional<std::string> sha1;  // none or empty: the published checksum
 };
 
-// A body read whole into memory: a metadata document (at most 64 MiB) or an installer. A failure
-// to send, a status from 400 to 599, a body cut off or larger than `max`: LauncherError::Http.
-inline constexpr std::size_t kMaxDocument = 64u << 20;
-Result<http::Response> fetch_document(http::Client& client, const std::string& url,
-                                      std::size_t max = kMaxDocument);
+// A metadata document, read whole under the client's document limits. A failure to send, a
+// status from 400 to 599 or a body cut off: LauncherError::Http.
+Result<http::Response> fetch_document(http::Client& client, const std::string& url);
 
 // The checksum published at <url>.sha1, as 40 lower-case hexadecimal digits (white space around
 // it and a file name after it are allowed). 404 or 410: "no published checksum for <name>"; text

@@ -32,6 +32,35 @@ LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
 }
 
+// The installer's body, held in memory (at most zip::kMaxArchive bytes). A failure to send, a
+// status from 400 to 599, a body cut off or too large: LauncherError::Http.
+Result<std::string> fetch_installer_body(http::Client& client, const std::string& url) {
+  std::string body;
+  long status = 0;
+  bool too_large = false;
+  auto done = client.stream(
+      {"GET", url, {}, {}},
+      [&](long code, const http::Headers&) {
+        status = code;
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (status >= 400 && status <= 599) return true;  // an error page: not kept
+        if (body.size() + chunk.size() > zip::kMaxArchive) {
+          too_large = true;
+          return false;
+        }
+        body.append(chunk);
+        return true;
+      });
+  if (too_large) return LauncherError::http("installer too large: " + url);
+  http::Response resp;
+  resp.url = url;
+  resp.status = TRY(std::move(done));
+  TRY_VOID(resp.error_for_status());
+  return body;
+}
+
 // installer.jar, fetched unless the stored one matches the published checksum. Without a stored
 // one, the checksum and the body are fetched at the same time.
 Status fetch_installer(const InstallContext& ctx, const std::string& url, const fs::path& inst,
@@ -48,12 +77,12 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
     checksum = std::thread([&] { expected.emplace(published_sha1(ctx.client, url, url)); });
   }
   ctx.progress(stage, 0, 1);
-  auto body = fetch_document(ctx.client, url, zip::kMaxArchive);
+  auto body = fetch_installer_body(ctx.client, url);
   if (checksum.joinable()) checksum.join();
   if (!*expected) return std::move(*expected).error();
   if (!body) return std::move(body).error();
-  if (sha1_hex(body->body) != **expected) return LauncherError::hash_mismatch(inst.string());
-  TRY_VOID(fsx::write_atomic(inst, body->body));
+  if (sha1_hex(*body) != **expected) return LauncherError::hash_mismatch(inst.string());
+  TRY_VOID(fsx::write_atomic(inst, *body));
   ctx.progress(stage, 1, 1);
   return {};
 }
