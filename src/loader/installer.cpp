@@ -1,7 +1,6 @@
 // The installer-driven installation of Forge and NeoForge: the installer jar (checked against the
 // repository's published checksum, since its processors are run), its two documents, the
 // libraries, the maven/ payload, the data values, the client processors, and the profile.
-#include <set>
 #include <thread>
 
 #include "core/fs.hpp"
