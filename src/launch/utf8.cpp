@@ -44,12 +44,20 @@ size_t sequence_length(std::string_view s, size_t i, size_t* bad = nullptr) {
 
 bool is_valid_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    // Runs of ASCII, 32 bytes at a time (most logs are almost all ASCII).
+    // Runs of ASCII, 32 bytes at a time (most logs are almost all ASCII), then straight to the
+    // first byte that is not.
     while (s.size() - i >= 32) {
       uint64_t w[4];
       std::memcpy(w, s.data() + i, sizeof w);
-      if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
-      i += 32;
+      constexpr uint64_t kHigh = 0x8080808080808080ULL;
+      if (!((w[0] | w[1] | w[2] | w[3]) & kHigh)) {
+        i += 32;
+        continue;
+      }
+      int k = 0;
+      while (!(w[k] & kHigh)) ++k;
+      i += 8 * k + __builtin_ctzll(w[k] & kHigh) / 8;
+      break;
     }
     if (i == s.size()) break;
     size_t n = sequence_length(s, i);
