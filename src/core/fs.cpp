@@ -23,14 +23,17 @@ bool is_plain_relative_path(std::string_view s) {
   size_t start = 0;
   while (true) {
     size_t slash = s.find('/', start);
-    std::string_view part = s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
+    std::string_view part =
+        s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
     if (!is_plain_component(part)) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
 }
 
-LauncherError io_error(int err) { return LauncherError::io_errno(err); }
+LauncherError io_error(int err) {
+  return LauncherError::io_errno(err);
+}
 
 LauncherError io_error(const std::error_code& ec) {
   if (ec.category() == std::system_category() || ec.category() == std::generic_category())

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "core/fs.hpp"
+#include "core/utf8.hpp"
 #include "crash/analysis.hpp"
 #include "crash/text.hpp"
-#include "launch/utf8.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -88,9 +88,9 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
     }
     if (got == 0) break;
     std::string_view all(buf, held + static_cast<size_t>(got));
-    held = launch::unfinished_tail(all);
+    held = text::unfinished_tail(all);
     std::string_view piece = all.substr(0, all.size() - held);
-    if (!launch::is_valid_utf8(piece)) return std::nullopt;
+    if (!text::is_valid_utf8(piece)) return std::nullopt;
     if (piece.size() >= keep) {
       last = piece;
       use_joined = false;
@@ -126,8 +126,8 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
   out.issues = detect_issues(text, installed_names(root, instance_id));
   out.raw_excerpt = tail_chars(text, kExcerptChars);
   std::error_code ec;
-  if (fs::exists(log, ec)) out.log_path = launch::path_text(log);
-  if (crash_file) out.crash_path = launch::path_text(*crash_file);
+  if (fs::exists(log, ec)) out.log_path = text::path_text(log);
+  if (crash_file) out.crash_path = text::path_text(*crash_file);
   return out;
 }
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
