@@ -38,6 +38,7 @@ std::vector<std::pair<const char*, std::string Endpoints::*>> fields() {
       {"community_host", &Endpoints::community_host},
       {"website", &Endpoints::website},
       {"app_id", &Endpoints::app_id},
+      {"pack_host_name", &Endpoints::pack_host_name},
   };
 }
 

@@ -35,6 +35,8 @@ struct Endpoints {
   std::string community_host = "play.zarvi.example";
   std::string website = "https://zarvi.example";
   std::string app_id = "example.zarvi.launcher";
+  // The name of the maker's pack host as the back end's Modrinth User-Agent carries it.
+  std::string pack_host_name = "zarvi.example";
 
   // The defaults with the ZARVI_SERVICES override applied (read once per process).
   static const Endpoints& get();
