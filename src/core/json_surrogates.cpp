@@ -25,8 +25,12 @@ std::optional<unsigned> escape_at(std::string_view s, size_t at) {
   return v;
 }
 
-bool is_high(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high(unsigned u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low(unsigned u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 }  // namespace
 

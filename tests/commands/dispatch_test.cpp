@@ -328,8 +328,8 @@ TEST_F(Bridge, OtherCommandsRunAsTasksWithoutHoldingUpDispatch) {
 
 TEST_F(Bridge, AnArgumentWithALoneSurrogateGetsTheUsualAnswer) {
   // Read as U+FFFD, so the value is an ordinary unknown id, not an unreadable message.
-  auto r = call(state(), "update_instance_ram",
-                R"({"id":"\ud800","minRamMb":1024,"maxRamMb":2048})");
+  auto r =
+      call(state(), "update_instance_ram", R"({"id":"\ud800","minRamMb":1024,"maxRamMb":2048})");
   EXPECT_EQ(r.error(), "instance not found: \xef\xbf\xbd");
   r = call(state(), "update_instance_ram", R"({"id":"x","minRamMb":"\udc00","maxRamMb":2048})");
   EXPECT_EQ(r.error(), arg_error("update_instance_ram", "minRamMb",
