@@ -190,7 +190,16 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   if (!fsx::is_plain_component(ref.id))
     return LauncherError::other("invalid asset index id: " + ref.id);
   const fs::path index_path = paths.assets_indexes() / (ref.id + ".json");
-  TRY_VOID(download_with_sha1(client, ref.url, index_path, ref.sha1));
+  {
+    // Read whole afterwards: with its size known, a body that runs past it stops at once.
+    platform::DownloadJob job;
+    job.url = ref.url;
+    job.target = index_path;
+    job.sha1 = ref.sha1;
+    if (ref.size > 0) job.size = ref.size;
+    job.reuse = platform::Reuse::Sha1;
+    TRY_VOID(platform::download(client, std::move(job)));
+  }
   auto index_bytes = TRY(read_whole(index_path));
   auto index = TRY(read_asset_index(index_bytes));
   TRY_VOID(install_assets(paths, client, endpoints, index, report));

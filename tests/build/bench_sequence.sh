@@ -13,4 +13,5 @@ export BUILD_DIR="$BUILD"
 grep -q "ZARVI_BUILD_UI:BOOL=ON" "$BUILD/CMakeCache.txt"
 "$ROOT/bench/install/run.sh" --assets 50
 "$ROOT/bench/launch/run.sh" 1
+"$ROOT/bench/dispatch/run.sh" 300
 echo "the benchmarks ran one after another"

@@ -243,6 +243,22 @@ TEST(InstallVersion, ABadVersionDocumentIsNeverStored) {
   }
 }
 
+TEST(InstallVersion, AnAssetIndexThatRunsPastItsSizeStops) {
+  FakeMojang mojang;
+  const std::string route = "/indexes/5.json";
+  auto published = env_client().get(mojang.srv->url(route));
+  ASSERT_TRUE(published);
+  const std::string size = std::to_string(published->body.size());
+  mojang.srv->add_json(route, published->body + std::string(1 << 20, ' '));
+  Env env;
+  auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "http: error reading response body for url (" +
+                                  mojang.srv->url(route) +
+                                  "): body longer than its known size of " + size + " bytes");
+  EXPECT_FALSE(fs::exists(env.paths.assets_indexes() / "5.json"));
+}
+
 TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
   Layout layout;
   layout.assets = 60;

@@ -1,0 +1,4 @@
+# bench_dispatch: parallel calls through the real dispatcher. Not a test; run it with
+# bench/dispatch/run.sh.
+add_executable(bench_dispatch EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_dispatch.cpp)
+target_link_libraries(bench_dispatch PRIVATE zarvi_test_support)
