@@ -28,30 +28,6 @@ import harness  # noqa: E402
 TICK = os.sysconf("SC_CLK_TCK")
 
 
-def children_of():
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    return children
-
-
-def descendants(root):
-    children = children_of()
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        out.append(pid)
-        todo.extend(children.get(pid, []))
-    return out
-
-
 def command_name(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -127,7 +103,7 @@ def measure_floor(floor, focus_program, seconds):
         window = harness.wait_for(lambda: window_ids(display, size=(1200, 760)),
                                   "the floor's window")[0]
         focus = Focus(focus_program, display)
-        pids = lambda: descendants(proc.pid)  # noqa: E731
+        pids = lambda: harness.descendants(proc.pid)  # noqa: E731
         focus.give(window)
         cores(pids, 2)  # let the page settle
         focused = cores(pids, seconds)
@@ -145,7 +121,7 @@ def launcher_pids(session):
     """The launcher and its web processes: everything below the driver but the driver itself and
     the game's Java."""
     driver = next(proc for proc, group in session.procs if group)
-    return [pid for pid in descendants(driver.pid)
+    return [pid for pid in harness.descendants(driver.pid)
             if pid != driver.pid and command_name(pid) != "java"]
 
 
