@@ -189,6 +189,7 @@ def measure_launcher(launcher, services, game_jar, focus_program, seconds, probe
             harness.wait_for(lambda: "▶ Spielen" in s.text(), "the Play button")
             s.click_button("▶ Spielen")
             harness.wait_for(lambda: "⏹ Stoppen" in s.text(), "the running game", timeout=120)
+            harness.wait_for(lambda: "game: sleeping" in s.text(), "the game's last line")
             both("Library, game running")
             s.click_button("⏹ Stoppen")
             harness.wait_for(lambda: "▶ Spielen" in s.text(), "the game's end")
@@ -209,11 +210,12 @@ def main():
     for label in ("Home", "Library, game running"):
         print(f"{'launcher, ' + label:28} {results[(label, 'focused')]:9.3f}"
               f" {results[(label, 'unfocused')]:10.3f}")
-    floor_ref = max(floor_focused, 1.0 / TICK / seconds)  # one tick, so that a 0 floor divides
+    tick = 1.0 / TICK / seconds  # at least one tick, so that an idle floor divides
+    floor = {"focused": max(floor_focused, tick), "unfocused": max(floor_unfocused, tick)}
     for label in ("Home", "Library, game running"):
         for state in ("focused", "unfocused"):
             print(f"ratio launcher/floor, {label}, {state}: "
-                  f"{results[(label, state)] / floor_ref:.1f}")
+                  f"{results[(label, state)] / floor[state]:.1f}")
     if costs:
         home = results[("Home", "focused")]
         print(f"\nHome focused: {home:.3f} cores; with one endless animation switched off:")
