@@ -28,30 +28,6 @@ import harness  # noqa: E402
 TICK = os.sysconf("SC_CLK_TCK")
 
 
-def children_of():
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    return children
-
-
-def descendants(root):
-    children = children_of()
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        out.append(pid)
-        todo.extend(children.get(pid, []))
-    return out
-
-
 def command_name(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -127,7 +103,7 @@ def measure_floor(floor, focus_program, seconds):
         window = harness.wait_for(lambda: window_ids(display, size=(1200, 760)),
                                   "the floor's window")[0]
         focus = Focus(focus_program, display)
-        pids = lambda: descendants(proc.pid)  # noqa: E731
+        pids = lambda: harness.descendants(proc.pid)  # noqa: E731
         focus.give(window)
         cores(pids, 2)  # let the page settle
         focused = cores(pids, seconds)
@@ -145,7 +121,7 @@ def launcher_pids(session):
     """The launcher and its web processes: everything below the driver but the driver itself and
     the game's Java."""
     driver = next(proc for proc, group in session.procs if group)
-    return [pid for pid in descendants(driver.pid)
+    return [pid for pid in harness.descendants(driver.pid)
             if pid != driver.pid and command_name(pid) != "java"]
 
 
@@ -213,6 +189,7 @@ def measure_launcher(launcher, services, game_jar, focus_program, seconds, probe
             harness.wait_for(lambda: "▶ Spielen" in s.text(), "the Play button")
             s.click_button("▶ Spielen")
             harness.wait_for(lambda: "⏹ Stoppen" in s.text(), "the running game", timeout=120)
+            harness.wait_for(lambda: "game: sleeping" in s.text(), "the game's last line")
             both("Library, game running")
             s.click_button("⏹ Stoppen")
             harness.wait_for(lambda: "▶ Spielen" in s.text(), "the game's end")
@@ -233,11 +210,12 @@ def main():
     for label in ("Home", "Library, game running"):
         print(f"{'launcher, ' + label:28} {results[(label, 'focused')]:9.3f}"
               f" {results[(label, 'unfocused')]:10.3f}")
-    floor_ref = max(floor_focused, 1.0 / TICK / seconds)  # one tick, so that a 0 floor divides
+    tick = 1.0 / TICK / seconds  # at least one tick, so that an idle floor divides
+    floor = {"focused": max(floor_focused, tick), "unfocused": max(floor_unfocused, tick)}
     for label in ("Home", "Library, game running"):
         for state in ("focused", "unfocused"):
             print(f"ratio launcher/floor, {label}, {state}: "
-                  f"{results[(label, state)] / floor_ref:.1f}")
+                  f"{results[(label, state)] / floor[state]:.1f}")
     if costs:
         home = results[("Home", "focused")]
         print(f"\nHome focused: {home:.3f} cores; with one endless animation switched off:")

@@ -22,25 +22,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        out.append(pid)
-        todo.extend(children.get(pid, []))
-    return out
-
-
 def memory_kib(pids):
     rss = pss = 0
     for pid in pids:
@@ -70,7 +51,7 @@ def one_run(program, display):
         harness.wait_for(lambda: os.path.exists(ready) and open(ready).read().strip(),
                          f"{program} to be ready", timeout=60, step=0.005)
         ready_ns = int(open(ready).read())
-        rss, pss = memory_kib(descendants(proc.pid))
+        rss, pss = memory_kib(harness.descendants(proc.pid))
         return (ready_ns - start) / 1e6, rss / 1024, pss / 1024
     finally:
         os.killpg(proc.pid, 15)

@@ -22,6 +22,12 @@ import urllib.request
 DEADLINE = 30.0
 PAGE = "zarvi://localhost/index.html"
 
+# The programs under test and where their output goes, as CTest hands them over.
+LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
+SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
+GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
+OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+
 
 def wait_for(cond, what, timeout=DEADLINE, step=0.05):
     """Polls cond() until it returns a truthy value, which is returned; fails after timeout."""
@@ -33,6 +39,26 @@ def wait_for(cond, what, timeout=DEADLINE, step=0.05):
             return last
         time.sleep(step)
     raise AssertionError(f"timed out waiting for {what} (last: {last!r})")
+
+
+def descendants(root):
+    """The process `root` and every process below it, by the parent ids in /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    out, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(children.get(pid, []))
+    return out
 
 
 def free_port():

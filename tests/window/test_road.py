@@ -20,10 +20,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+LAUNCHER, SERVICES, GAME_JAR = harness.LAUNCHER, harness.SERVICES, harness.GAME_JAR
+OUTPUT = harness.OUTPUT
 
 SIGN_IN = "Mit Microsoft anmelden"
 PLAY = "▶ Spielen"

@@ -28,11 +28,16 @@ function Shell() {
 
   const active = activeAccount(state.accounts);
   const View = pageEntry(page)?.view;
+  // The store changes with every game output line; the parts that do not read it keep their
+  // elements, so that React leaves them alone.
+  const sidebar = useMemo(() => <Sidebar page={page} onPage={setPage} account={active} />, [page, active]);
+  const content = useMemo(() => View && <View key={page} nav={nav} />, [View, page, nav]);
+  const card = useMemo(() => <PlayerCard account={active} />, [active]);
   return (
     <div className="app">
-      <Sidebar page={page} onPage={setPage} account={active} />
-      <main className="content">{View && <View key={page} nav={nav} />}</main>
-      <PlayerCard account={active} />
+      {sidebar}
+      <main className="content">{content}</main>
+      {card}
     </div>
   );
 }
