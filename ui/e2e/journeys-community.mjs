@@ -414,3 +414,34 @@ export async function updateNotice(env) {
   assertEq(await text(page, ".update-pill"), "↓\nUpdate 0.9.7", "offer again");
   await done(s);
 }
+
+// The preview bobs by sin(tick / 18) × 3 px, a tick every 60 ms, and holds still while nobody
+// watches (the window unfocused).
+export async function skinBobbing(env) {
+  const s = await env.open(signedIn(), undefined, { clock: true });
+  const { page } = s;
+  // The page's time moves only when the journey says so.
+  await s.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+  await s.nav("Skin");
+  const wrap = page.locator(".skin-preview-wrap");
+  await wrap.waitFor();
+  const y = async () => Number((await wrap.evaluate((el) => el.style.transform)).match(/translateY\((.*)px\)/)[1]);
+  assertEq(await y(), 0, "tick 0");
+  await s.context.clock.runFor(60 * 27);
+  const near = async (ticks) => Math.abs((await y()) - Math.sin(ticks / 18) * 3) < 1e-4;
+  await until(() => near(27), "27 ticks: near the top of the swing");
+  await page.evaluate(async () => {
+    window.dispatchEvent(new Event("blur"));
+    await Promise.resolve();
+  });
+  const still = await y();
+  await s.context.clock.runFor(60 * 40);
+  assertEq(await y(), still, "no ticks while unfocused");
+  await page.evaluate(async () => {
+    window.dispatchEvent(new Event("focus"));
+    await Promise.resolve();
+  });
+  await s.context.clock.runFor(60 * 10);
+  await until(() => near(37), "ticks again after focus");
+  await done(s);
+}
