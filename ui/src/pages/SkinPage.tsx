@@ -120,7 +120,7 @@ export function SkinPage() {
     } catch (err) {
       if (live.current === uuid) setError(errorText(err));
     } finally {
-      if (live.current === uuid) setBusy(false);
+      setBusy(false);
     }
   };
 
@@ -138,7 +138,7 @@ export function SkinPage() {
     } catch (err) {
       if (live.current === uuid) setError(errorText(err));
     } finally {
-      if (live.current === uuid) setBusy(false);
+      setBusy(false);
     }
   };
 
