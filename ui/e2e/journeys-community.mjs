@@ -389,6 +389,10 @@ export async function updateNotice(env) {
   await pill.waitFor();
   assertEq(await pill.innerText(), "↓\nUpdate 0.9.7", "offer");
   assertEq(await pill.getAttribute("title"), "Neue Seiten", "notes as tooltip");
+  // Over the window's top right corner, not inside the sidebar.
+  await pill.evaluate((el) => Promise.all(el.getAnimations().filter((a) => a.effect.getComputedTiming().endTime !== Infinity).map((a) => a.finished)));
+  const box = await pill.boundingBox();
+  assertEq([Math.round(box.y), Math.round(box.x + box.width)], [16, 1200 - 22], "pill position");
   await screenshot(page, "community-update-offer");
   await pill.click();
   await until(async () => (await text(page, ".update-pill.downloading")) === "Lädt ...", "download without a length");
