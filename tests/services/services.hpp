@@ -385,11 +385,11 @@ struct Services {
     return names;
   }
 
-  // What the page fetches itself: avatars, the ranks list and the Modrinth catalogue.
+  // What the page fetches itself: avatars and the ranks list (the Modrinth catalogue is the
+  // area in modrinth.cpp).
   void page() {
     const std::string heads = base("mc_heads", "/heads");
     const std::string pack = base("pack_host", "/pack");
-    const std::string modrinth = base("modrinth_api", "/modrinth");
     std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
     // The team: the signed-in player and one more, each with their avatars.
     const std::string other = "0b9e8d7c-6b5a-4f4e-9d3c-2b1a0f9e8d7c";
@@ -404,7 +404,6 @@ struct Services {
                        {{{"uuid", kUuid}, {"username", kUsername}, {"rank", "admin"}},
                         {{"uuid", other}, {"username", "Vip_Tester"}, {"rank", "vip"}}}}}
                      .dump());
-    srv.add_json(modrinth + "/v2/search", R"({"hits":[],"offset":0,"limit":30,"total_hits":0})");
     // The rest have no fixture; pointing them here keeps every request on loopback.
     for (auto [key, prefix] :
          std::vector<std::pair<const char*, const char*>>{{"fabric_meta", "/fabric"},
@@ -412,7 +411,6 @@ struct Services {
                                                           {"forge_files", "/forge-files"},
                                                           {"forge_maven", "/forge-maven"},
                                                           {"neoforge_maven", "/neoforge"},
-                                                          {"modrinth_cdn", "/modrinth-cdn"},
                                                           {"mcstatus", "/mcstatus"},
                                                           {"website", "/site"}})
       base(key, prefix);
@@ -435,7 +433,9 @@ struct Services {
     srv.add_handler("/_requests", [this](const RecordedRequest&) {
       json out = json::array();
       for (const auto& r : srv.requests()) {
-        if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold") continue;
+        if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold" ||
+            r.path == "/_modrinth")
+          continue;
         json headers = json::object();
         for (const auto& [k, v] : r.headers) headers[k] = v;
         json parts = json::array();

@@ -297,7 +297,7 @@ class LookShots(unittest.TestCase):
             self.shot("skin", width)
 
             s.click_button("Entdecken")
-            self.settle("empty page", "return !document.querySelector('.page')")
+            self.settle("discover", "return !!document.querySelector('.discover-page')")
             self.shot("discover", width)
 
         # The empty states: no account, no instance.

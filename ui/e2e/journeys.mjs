@@ -1,6 +1,6 @@
 // The page journeys in the order they run.
 import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
-import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation } from "./journeys-library.mjs";
+import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 import {
   serverJoin,
@@ -27,6 +27,7 @@ export const journeys = [
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],
+  ["long names and the sidebar fit the window at both sizes", windowFit],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
   ["Server: partial, broken and late status answers", serverPartialStatus],
   ["Server: polls every 30 s and keeps the last good status", serverPolling],

@@ -14,6 +14,7 @@ import {
 } from "./components/Icons";
 import type { PageKey, PageProps } from "./navigation";
 import { AccountsPage } from "./pages/AccountsPage";
+import { DiscoverPage } from "./pages/DiscoverPage";
 import { HomePage } from "./pages/HomePage";
 import { LibraryPage } from "./pages/LibraryPage";
 import { ServerPage } from "./pages/ServerPage";
@@ -35,7 +36,7 @@ export interface PageEntry {
 export const PAGES: PageEntry[] = [
   { key: "home", label: "Home", accent: "#ff5d8f", icon: <HomeIcon />, view: HomePage },
   { key: "library", label: "Modpacks", accent: "#ef4360", icon: <BookIcon />, view: LibraryPage },
-  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon /> },
+  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon />, view: bounded(DiscoverPage) },
   { key: "server", label: "Server", accent: "#2fd17b", icon: <ServerIcon />, view: bounded(ServerPage) },
   { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon />, view: AccountsPage },
   { key: "team", label: "Team", accent: "#a78bfa", icon: <TeamIcon />, view: bounded(TeamPage) },
