@@ -389,6 +389,10 @@ export async function updateNotice(env) {
   await pill.waitFor();
   assertEq(await pill.innerText(), "↓\nUpdate 0.9.7", "offer");
   assertEq(await pill.getAttribute("title"), "Neue Seiten", "notes as tooltip");
+  // Over the window's top right corner, not inside the sidebar.
+  await pill.evaluate((el) => Promise.all(el.getAnimations().filter((a) => a.effect.getComputedTiming().endTime !== Infinity).map((a) => a.finished)));
+  const box = await pill.boundingBox();
+  assertEq([Math.round(box.y), Math.round(box.x + box.width)], [16, 1200 - 22], "pill position");
   await screenshot(page, "community-update-offer");
   await pill.click();
   await until(async () => (await text(page, ".update-pill.downloading")) === "Lädt ...", "download without a length");
@@ -412,5 +416,36 @@ export async function updateNotice(env) {
   await s.context.clock.fastForward(1_800_000);
   await until(async () => (await page.locator(".update-pill").count()) === 1, "offered again by the next check");
   assertEq(await text(page, ".update-pill"), "↓\nUpdate 0.9.7", "offer again");
+  await done(s);
+}
+
+// The preview bobs by sin(tick / 18) × 3 px, a tick every 60 ms, and holds still while nobody
+// watches (the window unfocused).
+export async function skinBobbing(env) {
+  const s = await env.open(signedIn(), undefined, { clock: true });
+  const { page } = s;
+  // The page's time moves only when the journey says so.
+  await s.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+  await s.nav("Skin");
+  const wrap = page.locator(".skin-preview-wrap");
+  await wrap.waitFor();
+  const y = async () => Number((await wrap.evaluate((el) => el.style.transform)).match(/translateY\((.*)px\)/)[1]);
+  assertEq(await y(), 0, "tick 0");
+  await s.context.clock.runFor(60 * 27);
+  const near = async (ticks) => Math.abs((await y()) - Math.sin(ticks / 18) * 3) < 1e-4;
+  await until(() => near(27), "27 ticks: near the top of the swing");
+  await page.evaluate(async () => {
+    window.dispatchEvent(new Event("blur"));
+    await Promise.resolve();
+  });
+  const still = await y();
+  await s.context.clock.runFor(60 * 40);
+  assertEq(await y(), still, "no ticks while unfocused");
+  await page.evaluate(async () => {
+    window.dispatchEvent(new Event("focus"));
+    await Promise.resolve();
+  });
+  await s.context.clock.runFor(60 * 10);
+  await until(() => near(37), "ticks again after focus");
   await done(s);
 }

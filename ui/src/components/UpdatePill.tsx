@@ -1,11 +1,21 @@
-import { useEffect, useReducer, useRef } from "react";
+import { useEffect, useReducer, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { api, onEvent } from "../api";
 import { percentText, pillReducer } from "../updatePill";
 
 export const CHECK_EVERY_MS = 1_800_000;
 
-/** The floating offer of a newer release: checks at once and every 30 minutes. */
+/**
+ * The floating offer of a newer release: checks at once and every 30 minutes. It floats over the
+ * window's top right corner, so it is drawn into the document's body rather than the sidebar
+ * (whose backdrop filter would make it the box a fixed element is placed in).
+ */
 export function UpdatePill() {
+  const pill = usePill();
+  return pill && createPortal(pill, document.body);
+}
+
+function usePill(): ReactNode {
   const [state, dispatch] = useReducer(pillReducer, { kind: "checking" });
   const applying = useRef(false);
 

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { api } from "../api";
 import { errorText, logFailure } from "../bridge";
 import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../config";
+import { PAUSED_CLASS } from "../idle";
 import { checkSkinFile, type ChosenSkin } from "../skinFile";
 import { activeAccount } from "../store/appState";
 import { useAppStore } from "../store/AppStore";
@@ -19,22 +20,29 @@ function readSkinInfo(v: unknown): SkinInfo | null {
 
 const TICK_MS = 60;
 
-/** A tick counter that runs while the page is shown and the window is visible. */
+/**
+ * A tick counter that runs while the page is shown and the page's endless animations play: it
+ * holds still while the window is unfocused or hidden or a game runs (idle.ts).
+ */
 function useTick(): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
     let timer: number | null = null;
     const sync = () => {
-      if (document.hidden && timer !== null) {
+      const still = document.hidden || document.documentElement.classList.contains(PAUSED_CLASS);
+      if (still && timer !== null) {
         window.clearInterval(timer);
         timer = null;
-      } else if (!document.hidden && timer === null) {
+      } else if (!still && timer === null) {
         timer = window.setInterval(() => setTick((t) => t + 1), TICK_MS);
       }
     };
     sync();
+    const watch = new MutationObserver(sync);
+    watch.observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
     document.addEventListener("visibilitychange", sync);
     return () => {
+      watch.disconnect();
       document.removeEventListener("visibilitychange", sync);
       if (timer !== null) window.clearInterval(timer);
     };
@@ -112,7 +120,7 @@ export function SkinPage() {
     } catch (err) {
       if (live.current === uuid) setError(errorText(err));
     } finally {
-      if (live.current === uuid) setBusy(false);
+      setBusy(false);
     }
   };
 
@@ -130,7 +138,7 @@ export function SkinPage() {
     } catch (err) {
       if (live.current === uuid) setError(errorText(err));
     } finally {
-      if (live.current === uuid) setBusy(false);
+      setBusy(false);
     }
   };
 
