@@ -12,6 +12,7 @@
 #include "launch/game_process.hpp"
 #include "loader/profile.hpp"
 #include "platform/child.hpp"
+#include "platform/dirs.hpp"
 #include "platform/runtime.hpp"
 #include "versions/install.hpp"
 
@@ -138,12 +139,7 @@ Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::Jo
   auto profile = TRY(loader_profile(instance));
   // 8. The game directory.
   fs::path game_dir = paths.root() / "instances" / instance.id;
-  TRY_VOID(platform::blocking([&]() -> Status {
-    std::error_code ec;
-    fs::create_directories(game_dir, ec);
-    if (ec) return fsx::io_error(ec);
-    return {};
-  }));
+  TRY_VOID(platform::create_dirs(game_dir));
   // 9. The collector settings, read now so a change made during the installation applies.
   launch::LaunchSpec spec;
   {

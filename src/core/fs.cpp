@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/fd.hpp"
 #include "core/time.hpp"
 #include "core/uuid.hpp"
 
@@ -41,45 +42,25 @@ LauncherError io_error(const std::error_code& ec) {
   return LauncherError::io_other(ec.message());
 }
 
-namespace {
-
-Status write_all(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return io_error(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return {};
-}
-
-}  // namespace
-
 Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + uuid::random_hex(6));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return io_error(errno);
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd) return io_error(errno);
   auto fail = [&](int err) {
-    ::close(fd);
+    fd.reset();
     ::unlink(tmp.c_str());
     return io_error(err);
   };
-  if (::fchmod(fd, mode) != 0) return fail(errno);  // the umask must not widen or narrow it
-  if (auto st = write_all(fd, data); !st) {
-    ::close(fd);
+  if (::fchmod(fd.get(), mode) != 0) return fail(errno);  // the umask must not widen or narrow it
+  if (auto st = write_all(fd.get(), data); !st) {
+    fd.reset();
     ::unlink(tmp.c_str());
     return st;
   }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (int err = fd.close(); err != 0) {
     ::unlink(tmp.c_str());
     return io_error(err);
   }
@@ -88,31 +69,16 @@ Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
     ::unlink(tmp.c_str());
     return io_error(err);
   }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dfd) ::fsync(dfd.get());
   return {};
 }
 
 Result<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error(errno);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return io_error(errno);
   std::string out;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return io_error(err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  TRY_VOID(read_to_end(fd.get(), [&](std::string_view chunk) { out.append(chunk); }));
   return out;
 }
 
@@ -129,10 +95,10 @@ void keep_corrupt_copy(const fs::path& path) {
   if (!text) return;
   // accounts.json holds tokens, so every copy is owner-only from its first byte, whatever the
   // mode of the original.
-  int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, *text).ok();
-  ::close(fd);
+  UniqueFd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return;
+  bool ok = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), *text).ok();
+  fd.reset();
   if (!ok) ::unlink(copy.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "auth/ms.hpp"
+#include "core/hex.hpp"
 #include "core/uuid.hpp"
 
 namespace skin {
@@ -22,15 +23,8 @@ LauncherError invalid_symbol(size_t offset, unsigned char byte) {
                               std::to_string(offset) + ".");
 }
 
-bool is_success(long status) {
-  return status >= 200 && status <= 299;
-}
-
 bool is_profile_id(std::string_view id) {
-  if (id.size() != 32) return false;
-  for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
+  return id.size() == 32 && hex::is_hex(id);
 }
 
 // The stored account with a valid token; the lock is held only for this.
@@ -125,7 +119,7 @@ Result<std::optional<SkinInfo>> fetch_current_skin(http::Client& client, const E
   // Only a profile id goes into the address.
   if (!is_profile_id(id)) return std::optional<SkinInfo>{};
   auto resp = TRY(client.get(e.mojang_session + "/session/minecraft/profile/" + id));
-  if (!is_success(resp.status)) return std::optional<SkinInfo>{};
+  if (!http::is_success(resp.status)) return std::optional<SkinInfo>{};
   auto profile = TRY(resp.json<SessionProfile>());
   const SessionProperty* textures = nullptr;
   for (const auto& p : profile.properties) {
@@ -157,7 +151,7 @@ Status upload_skin(const SkinAccess& access, const std::string& uuid, const std:
                {"Content-Type", "multipart/form-data; boundary=" + boundary}};
   r.body = multipart_body(boundary, variant, *png);
   auto resp = TRY(access.client.send(r));
-  if (is_success(resp.status)) return {};
+  if (http::is_success(resp.status)) return {};
   return LauncherError::other("Skin-Upload fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);
 }
@@ -169,7 +163,7 @@ Status reset_skin(const SkinAccess& access, const std::string& uuid) {
   r.url = access.endpoints.mc_services + "/minecraft/profile/skins/active";
   r.headers = {{"Authorization", "Bearer " + account.mc_access_token}};
   auto resp = TRY(access.client.send(r));
-  if (is_success(resp.status)) return {};
+  if (http::is_success(resp.status)) return {};
   return LauncherError::other("Skin-Reset fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);
 }
