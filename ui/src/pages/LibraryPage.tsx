@@ -1,10 +1,12 @@
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
-import { api, onEvent } from "../api";
-import { errorText } from "../bridge";
-import { appendLog, runReducer, stateOf, type RunState } from "../runState";
-import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { api } from "../api";
+import { errorText, logFailure } from "../bridge";
+import type { PageProps } from "../navigation";
+import { useAppStore } from "../store/AppStore";
+import { stateOf, type RunState } from "../store/runState";
+import type { Instance, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
-import { LoaderPicker, NewModpackModal, RamEditor } from "./InstanceDialogs";
+import { LoaderPicker, NewInstanceDialog, RamEditor } from "./InstanceDialogs";
 
 /** Instances that match the filter text (blank after trimming lists all; matching is untrimmed). */
 export function filterInstances(list: Instance[], filter: string): Instance[] {
@@ -63,20 +65,15 @@ function LogPane({ lines, log }: { lines: LogLine[]; log: LogLine[] }) {
   );
 }
 
-export function LibraryPage(props: {
-  accounts: AccountsView;
-  onNeedAccount: () => void;
-  jumpTarget: string | null;
-  onOpenDiscover: () => void;
-}) {
+export function LibraryPage({ nav }: PageProps) {
+  const { state: app, dispatch } = useAppStore();
+  const { runs, log, accounts } = app;
   const [instances, setInstances] = useState<Instance[]>([]);
   const [selection, setSelection] = useState<string | null>(null);
-  const [runs, dispatch] = useReducer(runReducer, {});
-  const [log, setLog] = useState<LogLine[]>([]);
   const [creating, setCreating] = useState(false);
   const [filter, setFilter] = useState("");
   const alive = useRef(true);
-  const { jumpTarget } = props;
+  const jumpTarget = nav.libraryTarget;
 
   const reload = useCallback(
     (clearSelection = false) => {
@@ -91,7 +88,7 @@ export function LibraryPage(props: {
             return list.length > 0 ? list[0].id : null;
           });
         },
-        () => {},
+        logFailure("list_instances"),
       );
     },
     [jumpTarget],
@@ -100,30 +97,21 @@ export function LibraryPage(props: {
   useEffect(() => {
     alive.current = true;
     reload();
-    const offs = [
-      onEvent<InstallProgress>("install:progress", (p) => dispatch({ type: "progress", payload: p })),
-      onEvent<LogLine>("game:log", (l) => {
-        setLog((cur) => appendLog(cur, l));
-        dispatch({ type: "log", payload: l });
-      }),
-      onEvent<GameExit>("game:exit", (e) => dispatch({ type: "exit", payload: e })),
-    ];
     return () => {
       alive.current = false;
-      offs.forEach((off) => off());
     };
   }, [reload]);
 
   const selected = instances.find((i) => i.id === selection) ?? null;
 
   const play = (inst: Instance) => {
-    if (!props.accounts.active_uuid) {
-      props.onNeedAccount();
+    if (!accounts.active_uuid) {
+      nav.show("accounts");
       return;
     }
     dispatch({ type: "play", id: inst.id });
     api.launchInstance(inst.id).catch((err) => {
-      if (alive.current) dispatch({ type: "launchFailed", id: inst.id, message: errorText(err) });
+      dispatch({ type: "launchFailed", id: inst.id, message: errorText(err) });
     });
   };
 
@@ -135,7 +123,7 @@ export function LibraryPage(props: {
         setSelection(null);
         reload(true);
       },
-      () => {},
+      logFailure("delete_instance"),
     );
   };
 
@@ -206,8 +194,8 @@ export function LibraryPage(props: {
               state={stateOf(runs, selected.id)}
               log={log}
               onPlay={() => play(selected)}
-              onStop={() => void api.stopInstance(selected.id).catch(() => {})}
-              onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(() => {})}
+              onStop={() => void api.stopInstance(selected.id).catch(logFailure("stop_instance"))}
+              onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
               onDelete={() => remove(selected)}
               onChanged={() => reload()}
             />
@@ -217,7 +205,7 @@ export function LibraryPage(props: {
         </section>
       </div>
       {creating && (
-        <NewModpackModal
+        <NewInstanceDialog
           onClose={() => setCreating(false)}
           onCreated={() => {
             if (!alive.current) return;

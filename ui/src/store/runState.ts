@@ -1,5 +1,5 @@
 // Run states of the Library page's instances, driven by Play and the game's events.
-import type { GameExit, InstallProgress, LogLine } from "./types";
+import type { GameExit, InstallProgress, LogLine } from "../types";
 
 export type RunState =
   | { kind: "idle" }

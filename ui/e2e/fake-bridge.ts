@@ -2,16 +2,41 @@
 // It keeps the real contract: invoke resolves with the decoded result or rejects with a plain
 // string; listen resolves to an unlisten once registered, and events emitted before that do
 // not reach the handler; handlers get {event, payload, id}. The test drives it through
-// `window.__fake`.
-(() => {
-  const seed = window.__FAKE_SEED__ || {};
-  const clone = (v) => (v === undefined ? undefined : JSON.parse(JSON.stringify(v)));
+// `window.__fake`. Commands, their arguments and results, and the events are those of
+// `src/contract.ts`; the harness bundles this file into the script it injects.
+import type { BridgeEvent, Unlisten, ZarviBridge } from "../src/bridge";
+import { COMMAND_ARGS, type ArgsOf, type CommandName, type EventName, type Events, type ResultOf } from "../src/contract";
+import type { Account, AppSettings, Instance, VersionEntry } from "../src/types";
+
+interface Seed {
+  accounts?: Account[];
+  active_uuid?: string | null;
+  instances?: Instance[];
+  versions?: VersionEntry[];
+  settings?: AppSettings;
+  authOpenError?: string;
+  launchError?: string;
+  saveDelayMs?: number;
+}
+
+type Handlers = { [K in CommandName]?: (args: ArgsOf<K>) => ResultOf<K> | Promise<ResultOf<K>> };
+
+declare global {
+  interface Window {
+    __FAKE_SEED__?: Seed;
+    __fake: unknown;
+  }
+}
+
+{
+  const seed: Seed = window.__FAKE_SEED__ || {};
+  const clone = <T>(v: T): T => (v === undefined ? v : JSON.parse(JSON.stringify(v)));
   const state = {
     accounts: clone(seed.accounts) || [],
     active_uuid: seed.active_uuid ?? null,
     instances: clone(seed.instances) || [],
     versions: clone(seed.versions) || [],
-    settings: clone(seed.settings) || {
+    settings: clone(seed.settings) || <AppSettings>{
       default_min_ram_mb: 1024,
       default_max_ram_mb: 4096,
       java_path: null,
@@ -20,54 +45,34 @@
       fast_start: false,
     },
   };
-  const calls = [];
-  const opened = [];
-  const subs = new Map();
+  const calls: { name: string; args: Record<string, unknown>; keys: string[] }[] = [];
+  const opened: string[] = [];
+  const subs = new Map<number, { event: string; handler: (e: BridgeEvent) => void }>();
   let nextSub = 1;
   let savesInFlight = 0;
   let maxSavesInFlight = 0;
 
-  const ipcAccount = (a) => ({
+  const ipcAccount = (a: Account): Account => ({
     uuid: a.uuid,
     username: a.username,
     mc_access_token: "",
     mc_expires_at: "2030-01-01T00:00:00Z",
     ms_refresh_token: "",
   });
-  const findInstance = (id) => state.instances.find((i) => i.id === id);
-  const notFound = (id) => `instance not found: ${id}`;
+  const findInstance = (id: string) => state.instances.find((i) => i.id === id);
+  const notFound = (id: string) => `instance not found: ${id}`;
   const uuid4 = () =>
     "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".replace(/[xy]/g, (c) => {
       const r = (Math.random() * 16) | 0;
       return (c === "x" ? r : (r & 3) | 8).toString(16);
     });
 
-  // argument key -> JSON type, per command
-  const schema = {
-    list_accounts: {},
-    set_active_account: { uuid: "string" },
-    remove_account: { uuid: "string" },
-    auth_open_window: {},
-    list_versions: { includeSnapshots: "boolean" },
-    list_instances: {},
-    create_instance: { name: "string", versionId: "string" },
-    delete_instance: { id: "string" },
-    update_instance_ram: { id: "string", minRamMb: "number", maxRamMb: "number" },
-    set_instance_loader: { id: "string", loader: "string" },
-    launch_instance: { instanceId: "string", "server?": "object" },
-    stop_instance: { instanceId: "string" },
-    open_instance_folder: { instanceId: "string" },
-    get_settings: {},
-    save_settings: { settings: "object" },
-  };
-
-  function checkArgs(name, args) {
-    const s = schema[name];
-    for (const [k, type] of Object.entries(s)) {
-      const optional = k.endsWith("?");
-      const key = optional ? k.slice(0, -1) : k;
+  function checkArgs(name: CommandName, args: Record<string, unknown>) {
+    for (const [key, spec] of Object.entries(COMMAND_ARGS[name]) as [string, string][]) {
+      const optional = spec.endsWith("?");
+      const type = optional ? spec.slice(0, -1) : spec;
       const v = args[key];
-      if (v === undefined && optional) continue;
+      if ((v === undefined || v === null) && optional) continue;
       if (v === undefined) return `invalid args \`${key}\` for command \`${name}\`: command ${name} missing required key ${key}`;
       if (typeof v !== type || v === null)
         return `invalid args \`${key}\` for command \`${name}\`: invalid type: expected ${type}`;
@@ -75,7 +80,7 @@
     return null;
   }
 
-  const handlers = {
+  const handlers: Handlers = {
     list_accounts: () => ({ accounts: state.accounts.map(ipcAccount), active_uuid: state.active_uuid }),
     set_active_account: ({ uuid }) => {
       if (!state.accounts.some((a) => a.uuid === uuid)) throw "no account selected";
@@ -95,7 +100,7 @@
       state.versions.filter((v) => includeSnapshots || v.type === "release"),
     list_instances: () => state.instances,
     create_instance: ({ name, versionId }) => {
-      const inst = {
+      const inst: Instance = {
         id: uuid4(),
         name,
         version_id: versionId,
@@ -153,31 +158,33 @@
     },
   };
 
-  function emit(event, payload) {
+  function emit<E extends EventName>(event: E, payload: Events[E]) {
     const data = clone(payload);
     for (const [id, sub] of subs) {
       if (sub.event === event) sub.handler({ event, payload: clone(data), id });
     }
   }
 
-  window.zarvi = {
+  const fake: ZarviBridge = {
     invoke(name, args) {
       const sent = args === undefined ? {} : args;
       calls.push({ name, args: clone(sent), keys: Object.keys(sent) });
       if (!Object.prototype.hasOwnProperty.call(handlers, name)) {
         return Promise.reject(`Command ${name} not found`);
       }
-      const bad = checkArgs(name, sent);
+      const command = name as CommandName;
+      const bad = checkArgs(command, sent);
       if (bad) return Promise.reject(bad);
+      const handler = handlers[command] as (a: unknown) => unknown;
       return Promise.resolve()
-        .then(() => handlers[name](clone(sent)))
+        .then(() => handler(clone(sent)))
         .then(
           (v) => (v === undefined ? null : clone(v)),
           (e) => Promise.reject(String(e)),
         );
     },
     listen(event, handler) {
-      return new Promise((resolve) => {
+      return new Promise<Unlisten>((resolve) => {
         setTimeout(() => {
           const id = nextSub++;
           subs.set(id, { event, handler });
@@ -195,22 +202,24 @@
     },
   };
 
+  window.zarvi = fake;
+
   window.__fake = {
     state,
     calls,
     opened,
     emit,
-    subscribers: (event) => [...subs.values()].filter((s) => s.event === event).length,
-    callsOf: (name) => calls.filter((c) => c.name === name),
+    subscribers: (event: string) => [...subs.values()].filter((s) => s.event === event).length,
+    callsOf: (name: string) => calls.filter((c) => c.name === name),
     maxSavesInFlight: () => maxSavesInFlight,
-    signIn(account) {
+    signIn(account: Account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);
       state.active_uuid = account.uuid;
       emit("auth:success", ipcAccount(account));
     },
-    failSignIn(message) {
+    failSignIn(message: string) {
       emit("auth:error", message);
     },
   };
-})();
+}
