@@ -49,13 +49,6 @@ std::string multipart_body(const std::string& boundary, const std::string& varia
 
 }  // namespace
 
-json::Out SkinInfo::to_json() const {
-  json::Out o = json::Out::object();
-  o["url"] = url;
-  o["variant"] = variant;
-  return o;
-}
-
 Result<std::string> base64_decode(std::string_view in) {
   const size_t n = in.size();
   const size_t rem = n % 4;
@@ -169,61 +162,3 @@ Status reset_skin(const SkinAccess& access, const std::string& uuid) {
 }
 
 }  // namespace skin
-
-namespace json {
-
-using namespace skin;
-
-Result<SessionProperty> Reader<SessionProperty>::read(const Value& v) {
-  SessionProperty p;
-  Record r(v, "struct SessionProperty", 2);
-  r.req("name", p.name).req("value", p.value);
-  TRY_VOID(r.done());
-  return p;
-}
-
-Result<SessionProfile> Reader<SessionProfile>::read(const Value& v) {
-  SessionProfile p;
-  Record r(v, "struct SessionProfile", 1);
-  r.req("properties", p.properties);
-  TRY_VOID(r.done());
-  return p;
-}
-
-Result<SkinMeta> Reader<SkinMeta>::read(const Value& v) {
-  SkinMeta m;
-  Record r(v, "struct SkinMeta", 1);
-  r.opt("model", m.model);
-  TRY_VOID(r.done());
-  return m;
-}
-
-Result<SkinTexture> Reader<SkinTexture>::read(const Value& v) {
-  SkinTexture t;
-  Record r(v, "struct SkinTexture", 2);
-  r.req("url", t.url).opt("metadata", t.metadata);
-  TRY_VOID(r.done());
-  return t;
-}
-
-Result<Textures> Reader<Textures>::read(const Value& v) {
-  Textures t;
-  Record r(v, "struct Textures", 1);
-  // Absent is allowed in the object form; the array form must hold the element (null allowed).
-  if (v.is_array())
-    r.req("SKIN", t.skin);
-  else
-    r.opt("SKIN", t.skin);
-  TRY_VOID(r.done());
-  return t;
-}
-
-Result<TexturesPayload> Reader<TexturesPayload>::read(const Value& v) {
-  TexturesPayload p;
-  Record r(v, "struct TexturesPayload", 1);
-  r.req("textures", p.textures);
-  TRY_VOID(r.done());
-  return p;
-}
-
-}  // namespace json
