@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/fd.hpp"
@@ -96,15 +97,34 @@ bool pidfd_signal(int pidfd, int signal) {
   return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
 }
 
-Result<Captured> run_captured(const SpawnSpec& spec) {
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> timeout) {
   auto child = TRY(spawn_piped(spec, false));
+  fsx::UniqueFd owned[2] = {fsx::UniqueFd(child.out_fd), fsx::UniqueFd(child.err_fd)};
   Captured c;
   pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&c.out, &c.err};
   int open_count = 2;
   char buf[8192];
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait_ms = -1;
+    if (timeout) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        // Still our unreaped child: its pid cannot belong to another process yet.
+        ::kill(child.pid, SIGKILL);
+        for (auto& f : owned) f.reset();
+        reap(child.pid);
+        return LauncherError::io_other(spec.program.string() + " did not finish within " +
+                                       std::to_string(timeout->count()) + " ms");
+      }
+      wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
+    }
+    int ready = poll(fds, 2, wait_ms);
+    if (ready == 0) continue;
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -112,7 +132,7 @@ Result<Captured> run_captured(const SpawnSpec& spec) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = fsx::read_some(fds[k].fd, buf, sizeof buf);
       if (n <= 0) {
-        ::close(fds[k].fd);
+        owned[k].reset();
         fds[k].fd = -1;  // poll skips negative descriptors
         --open_count;
       } else {
@@ -120,8 +140,7 @@ Result<Captured> run_captured(const SpawnSpec& spec) {
       }
     }
   }
-  for (auto& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
+  for (auto& f : owned) f.reset();
   c.wait_status = reap(child.pid);
   if (c.wait_status < 0) return LauncherError::io_errno(errno);
   return c;

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,7 +56,10 @@ struct Captured {
 };
 
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it.
-Result<Captured> run_captured(const SpawnSpec& spec);
+// pipe while we wait on the other cannot stall), and reaps it. With a `timeout`, a child whose
+// output has not ended by then is killed and reaped, and the result is the Io error
+// "<program> did not finish within <n> ms".
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 }  // namespace platform

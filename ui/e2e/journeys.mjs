@@ -1,5 +1,5 @@
 // The page journeys in the order they run.
-import { firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
+import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
 import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 
@@ -8,6 +8,7 @@ export const journeys = [
   ["Home shows recently played instances and modpack news", homeRecentAndNews],
   ["sign-in updates the account tag and the player card's rank", signIn],
   ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
+  ["endless animations pause while the window is unfocused or a game runs", endlessAnimationsPause],
   ["new instance with snapshots and a filter", newInstance],
   ["Play: progress, log lines, exit and a failed launch", play],
   ["a running game stays running and stoppable after a look at another page", runSurvivesNavigation],
