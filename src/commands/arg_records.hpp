@@ -40,6 +40,8 @@ struct InstallModpackArgs {
   std::string version_number;
   std::optional<std::string> name;
   std::optional<std::string> icon_url;
+  // The pack file's SHA-1, an extra key of the object form (not part of the array form).
+  std::optional<std::string> sha1;
   static auto json_fields() {
     return json::fields("struct InstallModpackArgs",
                         json::req("mrpack_url", &InstallModpackArgs::mrpack_url),
@@ -47,7 +49,8 @@ struct InstallModpackArgs {
                         json::req("version_id", &InstallModpackArgs::version_id),
                         json::req("version_number", &InstallModpackArgs::version_number),
                         json::opt("name", &InstallModpackArgs::name),
-                        json::opt("icon_url", &InstallModpackArgs::icon_url));
+                        json::opt("icon_url", &InstallModpackArgs::icon_url),
+                        json::object_only("sha1", &InstallModpackArgs::sha1));
   }
 };
 

@@ -37,6 +37,8 @@ enum class Presence {
   // Optional in the object form, but its element must be there in the array form.
   OptionalPositional,
   Default,  // absent: the default value
+  // Optional, read from the object form only: not one of the array form's elements.
+  ObjectOnly,
 };
 
 template <class R, class T>
@@ -63,6 +65,10 @@ constexpr Field<R, std::optional<T>> opt(const char* key, std::optional<T> R::*m
 template <class R, class T>
 constexpr Field<R, std::optional<T>> opt_positional(const char* key, std::optional<T> R::*member) {
   return {key, member, Presence::OptionalPositional};
+}
+template <class R, class T>
+constexpr Field<R, std::optional<T>> object_only(const char* key, std::optional<T> R::*member) {
+  return {key, member, Presence::ObjectOnly};
 }
 template <class R, class T, class D>
 Field<R, T> def(const char* key, T R::*member, D fallback) {
@@ -100,7 +106,9 @@ void read_field(Record& r, const Value& v, R& out, const Field<R, T>& f) {
       break;
     case Presence::Optional:
     case Presence::OptionalPositional:
+    case Presence::ObjectOnly:
       if constexpr (is_optional<T>::value) {
+        if (f.presence == Presence::ObjectOnly && !v.is_object()) break;
         if (f.presence == Presence::OptionalPositional && v.is_array())
           r.req(f.key, m);
         else
@@ -117,7 +125,10 @@ struct Reader<T> {
   static Result<T> read(const Value& v) {
     const auto fs = T::json_fields();
     T out{};
-    Record r(v, fs.name, std::tuple_size_v<decltype(fs.list)>);
+    size_t positional = 0;  // the elements of the array form
+    std::apply([&](const auto&... f) { ((positional += f.presence != Presence::ObjectOnly), ...); },
+               fs.list);
+    Record r(v, fs.name, positional);
     std::apply([&](const auto&... f) { (detail::read_field(r, v, out, f), ...); }, fs.list);
     TRY_VOID(r.done());
     return out;

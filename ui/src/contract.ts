@@ -7,6 +7,7 @@ import type {
   AppSettings,
   GameExit,
   InstallProgress,
+  InstalledMod,
   Instance,
   JoinServer,
   Loader,
@@ -33,7 +34,7 @@ export interface Commands {
   save_settings: { args: { settings: AppSettings }; result: null };
   check_update: { args: {}; result: unknown };
   apply_update: { args: { url: string }; result: null };
-  list_instance_mods: { args: { instanceId: string }; result: unknown };
+  list_instance_mods: { args: { instanceId: string }; result: InstalledMod[] };
   install_mod: { args: { args: unknown }; result: unknown };
   remove_instance_mod: { args: { instanceId: string; filename: string }; result: null };
   set_mod_enabled: { args: { instanceId: string; filename: string; enabled: boolean }; result: null };

@@ -6,6 +6,9 @@ import "./styles/components.css";
 import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
+import "./styles/discover.css";
+import "./styles/community.css";
+import "./styles/update.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(
   <StrictMode>

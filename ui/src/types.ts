@@ -76,3 +76,14 @@ export interface JoinServer {
   host: string;
   port: number;
 }
+
+export interface InstalledMod {
+  filename: string;
+  size: number;
+  enabled: boolean;
+  project_id: string | null;
+  version_id: string | null;
+  version_number: string | null;
+  project_title: string | null;
+  icon_url: string | null;
+}

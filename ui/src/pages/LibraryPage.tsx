@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../api";
 import { errorText, logFailure } from "../bridge";
+import { InstalledMods } from "../components/InstalledMods";
 import type { PageProps } from "../navigation";
 import { useAppStore } from "../store/AppStore";
 import { stateOf, type RunState } from "../store/runState";
@@ -281,6 +282,12 @@ function InstanceDetail(props: {
           </div>
         </div>
       </div>
+      {inst.loader !== "vanilla" && (
+        <div className="detail-card">
+          <div className="detail-card-title">Installierte Mods</div>
+          <InstalledMods instance={inst} />
+        </div>
+      )}
       {lines.length > 0 && <LogPane lines={lines} log={props.log} />}
     </>
   );
