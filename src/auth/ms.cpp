@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/percent.hpp"
 #include "core/uuid.hpp"
 
 namespace auth::ms {
@@ -33,35 +34,6 @@ http::Request post_form(std::string url, const http::Headers& fields) {
 
 LauncherError decode_error() {
   return LauncherError::http("error decoding response body");
-}
-
-bool is_success(long status) {
-  return status >= 200 && status <= 299;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Every byte but ASCII letters, digits and "-._~" as "%XX" with upper-case digits.
-std::string percent_encode(std::string_view s) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -179,8 +151,8 @@ AuthCodeSession AuthFlow::begin_code_flow() const {
   AuthCodeSession s;
   s.state = uuid::random_hex(16);  // 128 bits
   s.auth_url = config_.authorize_url + "?client_id=" + config_.client_id +
-               "&response_type=code&redirect_uri=" + percent_encode(config_.redirect_url) +
-               "&scope=" + percent_encode(config_.scope) +
+               "&response_type=code&redirect_uri=" + percent::encode(config_.redirect_url) +
+               "&scope=" + percent::encode(config_.scope) +
                "&prompt=select_account&state=" + s.state;
   return s;
 }
@@ -197,7 +169,7 @@ Result<std::optional<Account>> AuthFlow::poll_device_code(const std::string& dev
       post_form(config_.token_url, {{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
                                     {"client_id", config_.client_id},
                                     {"device_code", device_code}})));
-  if (!is_success(resp.status)) {
+  if (!http::is_success(resp.status)) {
     auto err = json::from_str<MsErrorResponse>(resp.body);
     if (!err)
       return LauncherError::auth("unexpected " + status_line(resp.status) + ": " + resp.body);
@@ -257,24 +229,6 @@ std::optional<UtcTime> expiry_after(UtcTime now, int64_t expires_in) {
   return t;
 }
 
-std::string form_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
-               hex_value(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 http::Headers query_pairs(std::string_view url) {
   http::Headers out;
   size_t q = url.find('?');
@@ -291,7 +245,7 @@ http::Headers query_pairs(std::string_view url) {
     std::string_view key = pair.substr(0, eq);
     std::string_view value =
         eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
-    out.emplace_back(form_decode(key), form_decode(value));
+    out.emplace_back(percent::form_decode(key), percent::form_decode(value));
   }
   return out;
 }

@@ -89,8 +89,6 @@ std::string xsts_denied_message(const json::Value& body);
 // RFC 3339 date-time (years 0 to 9999).
 std::optional<UtcTime> expiry_after(UtcTime now, int64_t expires_in);
 
-// "+" to space and percent escapes decoded, as in a form or a query.
-std::string form_decode(std::string_view s);
 // The query of a URL as decoded key-value pairs, in order (none without a query).
 http::Headers query_pairs(std::string_view url);
 // "400 Bad Request": the status and its standard reason phrase.

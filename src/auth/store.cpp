@@ -7,15 +7,6 @@
 
 namespace auth {
 
-json::Out AccountStore::to_file_json() const {
-  json::Out list = json::Out::array();
-  for (const auto& a : accounts) list.push_back(a.to_file_json());
-  json::Out o = json::Out::object();
-  o["accounts"] = std::move(list);
-  o["active_uuid"] = active_uuid ? json::Out(*active_uuid) : json::Out(nullptr);
-  return o;
-}
-
 Result<AccountStore> AccountStore::load(const Paths& paths) {
   return store_file::load<AccountStore>(paths.root() / "accounts.json", AccountStore{},
                                         /*owner_only=*/true);
@@ -70,20 +61,3 @@ Result<ms::Account> AccountStore::token_for(const Paths& paths, std::string_view
 }
 
 }  // namespace auth
-
-namespace json {
-
-Result<auth::AccountStore> Reader<auth::AccountStore>::read(const Value& v) {
-  auth::AccountStore s;
-  Record r(v, "struct AccountStore", 2);
-  r.req("accounts", s.accounts);
-  // In the array form the second element must be present (it may be null).
-  if (v.is_array())
-    r.req("active_uuid", s.active_uuid);
-  else
-    r.opt("active_uuid", s.active_uuid);
-  TRY_VOID(r.done());
-  return s;
-}
-
-}  // namespace json

@@ -30,14 +30,12 @@ struct AccountStore {
   Result<ms::Account> token_for(const Paths& paths, std::string_view uuid,
                                 const Endpoints& endpoints, const Clock& clock = {});
 
-  json::Out to_file_json() const;
+  json::Out to_file_json() const { return json::write(*this); }
+  // In the array form the second element must be present (it may be null).
+  static auto json_fields() {
+    return json::fields("struct AccountStore", json::req("accounts", &AccountStore::accounts),
+                        json::opt_positional("active_uuid", &AccountStore::active_uuid));
+  }
 };
 
 }  // namespace auth
-
-namespace json {
-template <>
-struct Reader<auth::AccountStore> {
-  static Result<auth::AccountStore> read(const Value& v);
-};
-}  // namespace json

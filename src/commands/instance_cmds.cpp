@@ -3,6 +3,7 @@
 
 #include "commands/commands.hpp"
 #include "core/fs.hpp"
+#include "platform/dirs.hpp"
 #include "platform/process.hpp"
 #include "platform/runtime.hpp"
 
@@ -12,15 +13,6 @@ namespace commands {
 namespace {
 
 constexpr uint32_t kMinRamFloorMb = 256;
-
-Status create_dir(const fs::path& dir) {
-  return platform::blocking([&]() -> Status {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fsx::io_error(ec);
-    return {};
-  });
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ Answer create_instance(Ctx& c, std::string name, std::string version_id) {
   auto store = c.state.instance_store->lock();
   Instance created = store->create(std::move(name), std::move(version_id), min, max);
   TRY_VOID(store->save(*c.state.paths));
-  TRY_VOID(create_dir(c.state.paths->instance_dir(created.id)));
+  TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(created.id)));
   return created.to_json();
 }
 
@@ -100,7 +92,7 @@ Answer delete_instance(Ctx& c, std::string id) {
 Answer open_instance_folder(Ctx& c, std::string instance_id) {
   if (!fsx::is_plain_component(instance_id)) return LauncherError::instance_not_found(instance_id);
   fs::path dir = c.state.paths->instance_dir(instance_id);
-  TRY_VOID(create_dir(dir));
+  TRY_VOID(platform::create_dirs(dir));
   auto started = platform::spawn_detached({"xdg-open", dir.string()});
   if (!started) return LauncherError::other("xdg-open: " + started.error().payload());
   return json::Out(nullptr);

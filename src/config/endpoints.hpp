@@ -4,6 +4,7 @@
 // keys of this record to replacement values (tests and mirrors point them at loopback).
 #include <string>
 
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 
 struct Endpoints {
@@ -44,4 +45,32 @@ struct Endpoints {
   Status apply_overrides(std::string_view json_text);
   // The record as a compact JSON object, for the page.
   std::string to_json() const;
+  // Every key, in the order of the page's record.
+  static auto json_fields() {
+    return json::fields(
+        "struct Endpoints", json::req("mojang_meta", &Endpoints::mojang_meta),
+        json::req("java_runtime_index", &Endpoints::java_runtime_index),
+        json::req("mojang_libraries", &Endpoints::mojang_libraries),
+        json::req("mojang_assets", &Endpoints::mojang_assets),
+        json::req("mojang_session", &Endpoints::mojang_session),
+        json::req("ms_login", &Endpoints::ms_login),
+        json::req("ms_identity", &Endpoints::ms_identity),
+        json::req("xbl_user", &Endpoints::xbl_user), json::req("xsts", &Endpoints::xsts),
+        json::req("mc_services", &Endpoints::mc_services),
+        json::req("fabric_meta", &Endpoints::fabric_meta),
+        json::req("quilt_meta", &Endpoints::quilt_meta),
+        json::req("fabric_maven", &Endpoints::fabric_maven),
+        json::req("quilt_maven", &Endpoints::quilt_maven),
+        json::req("forge_files", &Endpoints::forge_files),
+        json::req("forge_maven", &Endpoints::forge_maven),
+        json::req("neoforge_maven", &Endpoints::neoforge_maven),
+        json::req("modrinth_api", &Endpoints::modrinth_api),
+        json::req("modrinth_cdn", &Endpoints::modrinth_cdn),
+        json::req("mcstatus", &Endpoints::mcstatus), json::req("mc_heads", &Endpoints::mc_heads),
+        json::req("pack_host", &Endpoints::pack_host),
+        json::req("ms_client_id", &Endpoints::ms_client_id),
+        json::req("community_host", &Endpoints::community_host),
+        json::req("website", &Endpoints::website), json::req("app_id", &Endpoints::app_id),
+        json::req("pack_host_name", &Endpoints::pack_host_name));
+  }
 };

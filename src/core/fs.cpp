@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/fd.hpp"
 #include "core/time.hpp"
 #include "core/uuid.hpp"
 
@@ -41,46 +42,26 @@ LauncherError io_error(const std::error_code& ec) {
   return LauncherError::io_other(ec.message());
 }
 
-namespace {
-
-Status write_all(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return io_error(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return {};
-}
-
-}  // namespace
-
 Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + uuid::random_hex(6));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return io_error(errno);
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd) return io_error(errno);
   auto fail = [&](int err) {
-    ::close(fd);
+    fd.reset();
     ::unlink(tmp.c_str());
     return io_error(err);
   };
   // The umask narrows a shared file as it would any other; an owner-only file stays exactly that.
-  if ((mode & 077) == 0 && ::fchmod(fd, mode) != 0) return fail(errno);
-  if (auto st = write_all(fd, data); !st) {
-    ::close(fd);
+  if ((mode & 077) == 0 && ::fchmod(fd.get(), mode) != 0) return fail(errno);
+  if (auto st = write_all(fd.get(), data); !st) {
+    fd.reset();
     ::unlink(tmp.c_str());
     return st;
   }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (int err = fd.close(); err != 0) {
     ::unlink(tmp.c_str());
     return io_error(err);
   }
@@ -89,31 +70,16 @@ Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
     ::unlink(tmp.c_str());
     return io_error(err);
   }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dfd) ::fsync(dfd.get());
   return {};
 }
 
 Result<std::string> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error(errno);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return io_error(errno);
   std::string out;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return io_error(err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  TRY_VOID(read_to_end(fd.get(), [&](std::string_view chunk) { out.append(chunk); }));
   return out;
 }
 
@@ -124,14 +90,12 @@ Result<std::optional<std::string>> read_store_file(const fs::path& path, bool ow
   // files are read. O_NONBLOCK keeps a path swapped after the check from blocking the open.
   if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
   if (!S_ISREG(st.st_mode)) return LauncherError::io_other("not a regular file: " + path.string());
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return io_error(errno);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return io_error(errno);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return LauncherError::io_other("not a regular file: " + path.string());
-  }
-  if (owner_only && (st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
-  ::close(fd);
+  if (owner_only && (st.st_mode & 077) != 0) (void)::fchmod(fd.get(), st.st_mode & 0700);
+  fd.reset();
   return std::optional<std::string>(TRY(read_file(path)));
 }
 
@@ -163,10 +127,10 @@ void keep_corrupt_copy(const fs::path& path) {
   if (has_copy_of(path, *text)) return;  // one copy per distinct content, not one per start
   // accounts.json holds tokens, so every copy is owner-only from its first byte, whatever the
   // mode of the original.
-  int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, *text).ok();
-  ::close(fd);
+  UniqueFd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return;
+  bool ok = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), *text).ok();
+  fd.reset();
   if (!ok) ::unlink(copy.c_str());
 }
 

@@ -15,10 +15,12 @@
 // Writing: build a `json::Out` (an insertion-ordered object) and `json::dump` it, pretty with two
 // spaces for files, compact for answers and events.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -186,6 +188,81 @@ struct Reader<std::map<std::string, T>> {
     std::map<std::string, T> out;
     for (const auto& [k, e] : v.obj) out.insert_or_assign(k, TRY(json::read<T>(e)));
     return out;
+  }
+};
+
+// Writing a C++ value as JSON: Writer<T>::write. The built-in ones mirror the readers above;
+// records get theirs from their field list (core/json_fields.hpp).
+template <class T, class Enable = void>
+struct Writer;
+
+template <class T>
+Out write(const T& v) {
+  return Writer<T>::write(v);
+}
+
+template <class T>
+struct Writer<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+  static Out write(T v) { return Out(v); }
+};
+template <>
+struct Writer<std::string> {
+  static Out write(const std::string& v) { return Out(v); }
+};
+template <>
+struct Writer<Value> {
+  static Out write(const Value& v) { return to_out(v); }
+};
+template <class T>
+struct Writer<std::optional<T>> {
+  static Out write(const std::optional<T>& v) { return v ? json::write(*v) : Out(nullptr); }
+};
+template <class T>
+struct Writer<std::vector<T>> {
+  static Out write(const std::vector<T>& v) {
+    Out a = Out::array();
+    for (const auto& e : v) a.push_back(json::write(e));
+    return a;
+  }
+};
+template <class T>
+struct Writer<std::map<std::string, T>> {
+  static Out write(const std::map<std::string, T>& v) {
+    Out o = Out::object();
+    for (const auto& [k, e] : v) o[k] = json::write(e);
+    return o;
+  }
+};
+
+// A path is its text.
+template <>
+struct Reader<std::filesystem::path> {
+  static Result<std::filesystem::path> read(const Value& v) {
+    return std::filesystem::path(TRY(json::read<std::string>(v)));
+  }
+};
+template <>
+struct Writer<std::filesystem::path> {
+  static Out write(const std::filesystem::path& p) { return Out(p.string()); }
+};
+
+// A pair is an array of exactly two elements.
+template <class A, class B>
+struct Reader<std::pair<A, B>> {
+  static Result<std::pair<A, B>> read(const Value& v) {
+    if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
+    if (v.arr.size() != 2)
+      return custom("invalid length " + std::to_string(v.arr.size()) +
+                    ", expected a tuple of size 2");
+    A a = TRY(json::read<A>(v.arr[0]));
+    B b = TRY(json::read<B>(v.arr[1]));
+    return std::pair<A, B>(std::move(a), std::move(b));
+  }
+};
+template <class A, class B>
+struct Writer<std::pair<A, B>> {
+  static Out write(const std::pair<A, B>& p) {
+    return Out::array({json::write(p.first), json::write(p.second)});
   }
 };
 

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/fd.hpp"
+#include "core/hex.hpp"
+
 struct Sha1::Ctx {
   EVP_MD_CTX* md = nullptr;
   ~Ctx() { EVP_MD_CTX_free(md); }
@@ -29,14 +32,7 @@ std::string Sha1::hex_digest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctx_->md, digest, &len);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(len * 2);
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kDigits[digest[i] >> 4];
-    out += kDigits[digest[i] & 0xf];
-  }
-  return out;
+  return hex::encode(std::string_view(reinterpret_cast<const char*>(digest), len));
 }
 
 std::string sha1_hex(std::string_view bytes) {
@@ -46,21 +42,9 @@ std::string sha1_hex(std::string_view bytes) {
 }
 
 Result<std::string> sha1_file_hex(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return LauncherError::io_errno(errno);
+  fsx::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return LauncherError::io_errno(errno);
   Sha1 h;
-  char buf[64 * 1024];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return LauncherError::io_errno(err);
-    }
-    if (n == 0) break;
-    h.update(std::string_view(buf, static_cast<size_t>(n)));
-  }
-  ::close(fd);
+  TRY_VOID(fsx::read_to_end(fd.get(), [&](std::string_view chunk) { h.update(chunk); }));
   return h.hex_digest();
 }

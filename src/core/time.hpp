@@ -33,4 +33,9 @@ template <>
 struct Reader<UtcTime> {
   static Result<UtcTime> read(const Value& v);
 };
+// Written as its RFC 3339 text.
+template <>
+struct Writer<UtcTime> {
+  static Out write(const UtcTime& t) { return Out(t.to_rfc3339()); }
+};
 }  // namespace json

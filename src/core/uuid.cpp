@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/hex.hpp"
+
 namespace uuid {
 namespace {
 
@@ -22,8 +24,6 @@ void fill_random(uint8_t* p, size_t n) {
   }
 }
 
-const char kHex[] = "0123456789abcdef";
-
 }  // namespace
 
 std::string v4() {
@@ -35,8 +35,7 @@ std::string v4() {
   out.reserve(36);
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kHex[b[i] >> 4];
-    out += kHex[b[i] & 15];
+    hex::append(out, b[i]);
   }
   return out;
 }
@@ -44,13 +43,7 @@ std::string v4() {
 std::string random_hex(size_t bytes) {
   std::vector<uint8_t> b(bytes);
   fill_random(b.data(), b.size());
-  std::string out;
-  out.reserve(bytes * 2);
-  for (uint8_t x : b) {
-    out += kHex[x >> 4];
-    out += kHex[x & 15];
-  }
-  return out;
+  return hex::encode(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 }  // namespace uuid

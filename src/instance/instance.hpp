@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/time.hpp"
 #include "loader/kind.hpp"
 #include "paths/paths.hpp"
@@ -18,7 +19,14 @@ struct ModpackRef {
   std::optional<std::string> icon_url;
 
   bool operator==(const ModpackRef&) const = default;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  static auto json_fields() {
+    return json::fields("struct ModpackRef", json::req("project_id", &ModpackRef::project_id),
+                        json::req("version_id", &ModpackRef::version_id),
+                        json::req("version_number", &ModpackRef::version_number),
+                        json::req("name", &ModpackRef::name),
+                        json::opt("icon_url", &ModpackRef::icon_url));
+  }
 };
 
 struct Instance {
@@ -34,7 +42,17 @@ struct Instance {
   bool pvp_boost_enabled = false;
 
   bool operator==(const Instance&) const = default;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  static auto json_fields() {
+    return json::fields(
+        "struct Instance", json::req("id", &Instance::id), json::req("name", &Instance::name),
+        json::req("version_id", &Instance::version_id), json::req("loader", &Instance::loader),
+        json::req("min_ram_mb", &Instance::min_ram_mb),
+        json::req("max_ram_mb", &Instance::max_ram_mb),
+        json::req("created_at", &Instance::created_at),
+        json::opt("last_played", &Instance::last_played), json::opt("modpack", &Instance::modpack),
+        json::def("pvp_boost_enabled", &Instance::pvp_boost_enabled, false));
+  }
 };
 
 struct InstanceStore {
@@ -48,20 +66,8 @@ struct InstanceStore {
   // Appends a new vanilla instance with a fresh id and the current time; memory as given.
   Instance& create(std::string name, std::string version_id, uint32_t min_ram_mb,
                    uint32_t max_ram_mb);
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  static auto json_fields() {
+    return json::fields("struct InstanceStore", json::req("instances", &InstanceStore::instances));
+  }
 };
-
-namespace json {
-template <>
-struct Reader<ModpackRef> {
-  static Result<ModpackRef> read(const Value& v);
-};
-template <>
-struct Reader<Instance> {
-  static Result<Instance> read(const Value& v);
-};
-template <>
-struct Reader<InstanceStore> {
-  static Result<InstanceStore> read(const Value& v);
-};
-}  // namespace json

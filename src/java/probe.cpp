@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/fd.hpp"
 #include "core/utf8.hpp"
 #include "platform/child.hpp"
 
@@ -149,14 +150,14 @@ struct FileState {
 };
 
 std::optional<FileState> file_state(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  fsx::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return std::nullopt;
   struct stat st;
   char head[2] = {};
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   bool script =
-      regular && ::pread(fd, head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!';
-  ::close(fd);
+      regular && ::pread(fd.get(), head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!';
+  fd.reset();
   if (!regular) return std::nullopt;
   return FileState{{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
                     st.st_ctim.tv_sec, st.st_ctim.tv_nsec},

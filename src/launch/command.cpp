@@ -38,13 +38,13 @@ struct TokenValues {
 };
 
 TokenValues token_values(const LaunchSpec& spec) {
-  const auto& v = *spec.version;
-  const auto& a = *spec.account;
+  const auto& v = spec.version;
+  const auto& a = spec.account;
   return {{
       {"${auth_player_name}", a.username},
       {"${version_name}", v.id},
       {"${game_directory}", path_text(spec.game_dir)},
-      {"${assets_root}", path_text(spec.paths->root() / "assets")},
+      {"${assets_root}", path_text(spec.paths.root() / "assets")},
       {"${assets_index_name}", v.asset_index.id},
       {"${auth_uuid}", a.uuid},
       {"${auth_access_token}", a.mc_access_token},
@@ -148,16 +148,15 @@ void collector_args(const LaunchSpec& spec, std::vector<std::string>& args) {
 
 std::string build_classpath(const LaunchSpec& spec) {
   Classpath cp;
-  const auto& version = *spec.version;
+  const auto& version = spec.version;
   if (const auto* profile = spec.loader_profile) {
     for (const auto& [key, path] : profile->library_entries) cp.add(key, path);
     if (profile->client_jar_override) {
       cp.add("", *profile->client_jar_override);
-      cp.seen_paths.insert(path_text(spec.paths->version_dir(version.id) / (version.id + ".jar")));
+      cp.seen_paths.insert(path_text(spec.paths.version_dir(version.id) / (version.id + ".jar")));
     }
   }
-  for (const auto& e :
-       versions::install::classpath_entries(version, spec.paths->root(), version.id))
+  for (const auto& e : versions::install::classpath_entries(version, spec.paths.root(), version.id))
     cp.add(e.key, e.path);
   std::string text;
   for (size_t i = 0; i < cp.list.size(); ++i) {
@@ -168,7 +167,7 @@ std::string build_classpath(const LaunchSpec& spec) {
 }
 
 GameCommand build_command(const LaunchSpec& spec) {
-  const auto& version = *spec.version;
+  const auto& version = spec.version;
   const auto* profile = spec.loader_profile;
   std::vector<std::string> args;
   // A minimum above the maximum would stop the JVM at start: the maximum is used for both.
@@ -180,7 +179,7 @@ GameCommand build_command(const LaunchSpec& spec) {
     args.emplace_back("-Xshare:auto");
   }
   collector_args(spec, args);
-  args.push_back("-Djava.library.path=" + path_text(spec.paths->natives()));
+  args.push_back("-Djava.library.path=" + path_text(spec.paths.natives()));
   if (profile)
     args.insert(args.end(), profile->extra_jvm_args.begin(), profile->extra_jvm_args.end());
   args.emplace_back("-cp");
@@ -203,7 +202,7 @@ GameCommand build_command(const LaunchSpec& spec) {
     args.emplace_back("--port");
     args.push_back(std::to_string(spec.server->port));
   }
-  return GameCommand{*spec.java, spec.game_dir, std::move(args)};
+  return GameCommand{spec.java, spec.game_dir, std::move(args)};
 }
 
 }  // namespace launch

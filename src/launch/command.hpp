@@ -16,12 +16,18 @@
 
 namespace launch {
 
+// What the command line is made of. The records it always needs are references; they must
+// outlive the spec.
 struct LaunchSpec {
+  LaunchSpec(const Paths& paths, const versions::VersionMeta& version,
+             const auth::ms::Account& account, const std::filesystem::path& java)
+      : paths(paths), version(version), account(account), java(java) {}
+
+  const Paths& paths;
+  const versions::VersionMeta& version;
+  const auth::ms::Account& account;
+  const std::filesystem::path& java;
   std::filesystem::path game_dir;
-  const Paths* paths = nullptr;
-  const versions::VersionMeta* version = nullptr;
-  const auth::ms::Account* account = nullptr;
-  const std::filesystem::path* java = nullptr;
   uint32_t java_major = 0;  // picks the collector flags the runtime understands
   const loader::LoaderProfile* loader_profile = nullptr;  // none for vanilla
   const JoinServer* server = nullptr;                     // none: no direct join

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/fd.hpp"
 #include "core/utf8.hpp"
 #include "platform/child.hpp"
 
@@ -15,23 +16,19 @@ namespace launch {
 
 using text::is_valid_utf8;
 
-GameProcess::~GameProcess() {
-  if (pidfd_ >= 0) ::close(pidfd_);
-}
-
 bool GameProcess::kill() {
-  return platform::pidfd_signal(pidfd_, SIGKILL);
+  return platform::pidfd_signal(pidfd_.get(), SIGKILL);
 }
 
 void GameProcess::wait_ended() {
-  pollfd p{pidfd_, POLLIN, 0};
+  pollfd p{pidfd_.get(), POLLIN, 0};
   while (poll(&p, 1, -1) < 0 && errno == EINTR) {
   }
 }
 
 std::optional<int> GameProcess::reap() {
   siginfo_t info{};
-  while (waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED) != 0) {
+  while (waitid(P_PIDFD, static_cast<id_t>(pidfd_.get()), &info, WEXITED) != 0) {
     if (errno != EINTR) return std::nullopt;
   }
   if (info.si_code == CLD_EXITED) return info.si_status & 0xff;
@@ -86,6 +83,7 @@ size_t piece_end(const std::string& line, const std::string& secret) {
 
 void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int fd,
                    std::string stream, std::string secret) {
+  fsx::UniqueFd owned(fd);
   char buf[8192];
   std::string line;
   bool reporting = true;
@@ -107,8 +105,7 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
     return line.size() - end;
   };
   while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = fsx::read_some(fd, buf, sizeof buf);
     if (n < 0) reporting = false;  // a read error: the line begun so far is not reported
     if (n <= 0) break;             // end of stream, or a read error: the stream is done
     if (!reporting) continue;
@@ -137,7 +134,6 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
   }
   if (reporting && !line.empty() && is_valid_utf8(line))
     emit_line(*app, instance_id, stream, std::move(line), secret);
-  ::close(fd);
 }
 
 void watch_game_exit(platform::Shared<RunningGames> running_games, std::string instance_id,

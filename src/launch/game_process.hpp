@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/fd.hpp"
 #include "launch/running_games.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/fair_mutex.hpp"
@@ -18,7 +19,6 @@ namespace launch {
 class GameProcess {
  public:
   GameProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
-  ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
 
@@ -33,7 +33,7 @@ class GameProcess {
 
  private:
   pid_t pid_;
-  int pidfd_;
+  fsx::UniqueFd pidfd_;
 };
 
 // The longest piece of one output line that is emitted at once; longer lines come in pieces.

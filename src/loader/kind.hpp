@@ -11,4 +11,8 @@ template <>
 struct Reader<Loader> {
   static Result<Loader> read(const Value& v);
 };
+template <>
+struct Writer<Loader> {
+  static Out write(Loader l) { return Out(loader_name(l)); }
+};
 }  // namespace json

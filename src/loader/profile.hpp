@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "loader/kind.hpp"
 #include "paths/paths.hpp"
 
@@ -25,7 +26,16 @@ struct LoaderProfile {
   bool operator==(const LoaderProfile&) const = default;
 
   // The file form: every key written, library entries as [key, path] pairs.
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  static auto json_fields() {
+    return json::fields("struct LoaderProfile",
+                        json::req("loader_version", &LoaderProfile::loader_version),
+                        json::req("main_class", &LoaderProfile::main_class),
+                        json::req("library_entries", &LoaderProfile::library_entries),
+                        json::req("extra_game_args", &LoaderProfile::extra_game_args),
+                        json::req("extra_jvm_args", &LoaderProfile::extra_jvm_args),
+                        json::opt("client_jar_override", &LoaderProfile::client_jar_override));
+  }
 };
 
 // The cache file of a loader for one game version, or none for vanilla:
@@ -40,10 +50,3 @@ Status write_profile(const std::filesystem::path& file, const LoaderProfile& pro
 Result<LoaderProfile> read_profile(const std::filesystem::path& file);
 
 }  // namespace loader
-
-namespace json {
-template <>
-struct Reader<loader::LoaderProfile> {
-  static Result<loader::LoaderProfile> read(const Value& v);
-};
-}  // namespace json

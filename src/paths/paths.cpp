@@ -7,22 +7,9 @@
 #include <vector>
 
 #include "core/fs.hpp"
-#include "platform/runtime.hpp"
+#include "platform/dirs.hpp"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-Status create_dirs(const fs::path& dir) {
-  return platform::blocking([&]() -> Status {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fsx::io_error(ec);
-    return {};
-  });
-}
-
-}  // namespace
 
 namespace paths {
 
@@ -47,7 +34,7 @@ fs::path xdg_data_home() {
 Status ensure_parent(const fs::path& file) {
   fs::path parent = file.parent_path();
   if (parent.empty() || parent == file) return {};
-  return create_dirs(parent);
+  return platform::create_dirs(parent);
 }
 
 }  // namespace paths
@@ -85,13 +72,5 @@ Status Paths::ensure_dirs() const {
                            assets_objects(),
                            root_ / "natives",
                            root_ / "java"};
-  // One trip to the blocking pool for all of them.
-  return platform::blocking([&]() -> Status {
-    for (const auto& d : dirs) {
-      std::error_code ec;
-      fs::create_directories(d, ec);
-      if (ec) return fsx::io_error(ec);
-    }
-    return {};
-  });
+  return platform::create_dirs(dirs);
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/fd.hpp"
+
 extern char** environ;
 
 namespace platform {
@@ -20,16 +22,14 @@ struct FileActions {
   posix_spawn_file_actions_t fa;
   FileActions() { posix_spawn_file_actions_init(&fa); }
   ~FileActions() { posix_spawn_file_actions_destroy(&fa); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
 };
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
 
 }  // namespace
 
-Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
+Result<pid_t> spawn_process(const SpawnSpec& spec,
+                            const std::function<void(posix_spawn_file_actions_t*)>& streams) {
   std::string program = spec.program.native();
   const bool search = program.find('/') == std::string::npos;
   if (!search && spec.program.is_relative()) {
@@ -44,45 +44,52 @@ Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return LauncherError::io_errno(errno);
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    int e = errno;
-    ::close(out[0]);
-    ::close(out[1]);
-    return LauncherError::io_errno(e);
-  }
   FileActions fa;
   if (spec.stdin_null) posix_spawn_file_actions_addopen(&fa.fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa.fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa.fa, err[1], 2);
+  if (streams) streams(&fa.fa);
   posix_spawn_file_actions_addclosefrom_np(&fa.fa, 3);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.fa, spec.cwd->c_str());
 
   pid_t pid = -1;
   int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ)
                   : posix_spawn(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (rc != 0) {
-    ::close(out[0]);
-    ::close(err[0]);
-    return LauncherError::io_errno(rc);
+  if (rc != 0) return LauncherError::io_errno(rc);
+  return pid;
+}
+
+int reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
-  PipedChild child{pid, -1, out[0], err[0]};
+  return status;
+}
+
+Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return LauncherError::io_errno(errno);
+  fsx::UniqueFd out_read(out[0]), out_write(out[1]);
+  if (pipe2(err, O_CLOEXEC) != 0) return LauncherError::io_errno(errno);
+  fsx::UniqueFd err_read(err[0]), err_write(err[1]);
+
+  auto pid = spawn_process(spec, [&](posix_spawn_file_actions_t* fa) {
+    posix_spawn_file_actions_adddup2(fa, out_write.get(), 1);
+    posix_spawn_file_actions_adddup2(fa, err_write.get(), 2);
+  });
+  if (!pid) return pid.error();
+  PipedChild child{*pid, -1, -1, -1};
   if (want_pidfd) {
     // Our own unreaped child: its pid cannot have been reused yet.
-    child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, *pid, 0));
     if (child.pidfd < 0) {
       int e = errno;
-      ::kill(pid, SIGKILL);
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      close_fd(child.out_fd);
-      close_fd(child.err_fd);
+      ::kill(*pid, SIGKILL);
+      reap(*pid);
       return LauncherError::io_errno(e);
     }
   }
+  child.out_fd = out_read.release();
+  child.err_fd = err_read.release();
   return child;
 }
 
@@ -121,8 +128,7 @@ bool pump(PipedChild& child, const Deadline& deadline,
     }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = fsx::read_some(fds[k].fd, buf, sizeof buf);
       if (n <= 0) {
         ::close(fds[k].fd);
         fds[k].fd = -1;  // poll skips negative descriptors
@@ -151,14 +157,12 @@ Result<Captured> run_captured(const SpawnSpec& spec,
   if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
     // Still our unreaped child: its pid cannot belong to another process yet.
     ::kill(child.pid, SIGKILL);
-    while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reap(child.pid);
     return LauncherError::io_other(spec.program.string() + " did not finish within " +
                                    std::to_string(timeout->count()) + " ms");
   }
-  while (waitpid(child.pid, &c.wait_status, 0) < 0) {
-    if (errno != EINTR) return LauncherError::io_errno(errno);
-  }
+  c.wait_status = reap(child.pid);
+  if (c.wait_status < 0) return LauncherError::io_errno(errno);
   return c;
 }
 
@@ -199,9 +203,8 @@ Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::millisecon
   }
   if (run.timed_out) pidfd_signal(child.pidfd, SIGKILL);
   ::close(child.pidfd);
-  while (waitpid(child.pid, &run.wait_status, 0) < 0) {
-    if (errno != EINTR) return LauncherError::io_errno(errno);
-  }
+  run.wait_status = reap(child.pid);
+  if (run.wait_status < 0) return LauncherError::io_errno(errno);
   return run;
 }
 

@@ -2,6 +2,7 @@
 // Child processes with piped output: posix_spawn, no shell, every launcher descriptor but the
 // three standard ones closed in the child, and a pidfd so that a signal can never reach a process
 // that merely reuses the pid.
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -34,6 +35,17 @@ struct PipedChild {
 
 // Starts the child. Failure (including a program that cannot be executed): LauncherError::Io.
 Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd);
+
+// The one posix_spawn set-up of every child: no shell, a program with a directory made absolute,
+// the working directory and standard input of `spec`, `streams` adding the child's standard
+// streams (none: the launcher's), and every other descriptor closed in the child. The pid, or
+// LauncherError::Io with the system's error.
+Result<pid_t> spawn_process(const SpawnSpec& spec,
+                            const std::function<void(posix_spawn_file_actions_t*)>& streams = {});
+
+// Waits for the child's end (retrying interrupted waits) and reaps it: its wait status, or -1
+// with errno set.
+int reap(pid_t pid);
 
 // Sends `signal` through a pidfd; false with errno set when it could not be sent.
 bool pidfd_signal(int pidfd, int signal);

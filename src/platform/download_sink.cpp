@@ -89,8 +89,8 @@ void Sink::run() {
 namespace {
 
 bool open_part(PartFile& f) {
-  f.fd = ::open(f.part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (f.fd < 0) {
+  f.fd.reset(::open(f.part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!f.fd) {
     f.error = LauncherError::io_errno(errno);
     f.failed = true;
     return false;
@@ -106,17 +106,9 @@ void Sink::do_write(PartFile& f, const std::string& piece) {
   if (f.error || f.discarded) return;
   if (!f.opened && !open_part(f)) return;
   if (f.sha1) f.hash.update(piece);
-  std::size_t off = 0;
-  while (off < piece.size()) {
-    ssize_t w = ::write(f.fd, piece.data() + off, piece.size() - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      f.error = w == 0 ? LauncherError::io_other("failed to write whole buffer")
-                       : LauncherError::io_errno(errno);
-      f.failed = true;
-      return;
-    }
-    off += static_cast<std::size_t>(w);
+  if (auto st = fsx::write_all(f.fd.get(), piece); !st) {
+    f.error = st.error();
+    f.failed = true;
   }
 }
 
@@ -128,10 +120,8 @@ Status Sink::do_finish(PartFile& f) {
     remove_part(f);
     return *f.error;
   }
-  int fd = f.fd;
-  f.fd = -1;
-  if (::close(fd) != 0) {
-    LauncherError e = LauncherError::io_errno(errno);
+  if (int err = f.fd.close(); err != 0) {
+    LauncherError e = LauncherError::io_errno(err);
     remove_part(f);
     return e;
   }
@@ -149,8 +139,7 @@ Status Sink::do_finish(PartFile& f) {
 }
 
 void Sink::remove_part(PartFile& f) {
-  if (f.fd >= 0) ::close(f.fd);
-  f.fd = -1;
+  f.fd.reset();
   if (f.opened) ::unlink(f.part.c_str());
   f.opened = false;
 }

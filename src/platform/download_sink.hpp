@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "core/fd.hpp"
 #include "core/result.hpp"
 #include "core/sha1.hpp"
 
@@ -27,7 +28,7 @@ struct PartFile {
   std::filesystem::path part;
   std::filesystem::path target;
   std::optional<std::string> sha1;
-  int fd = -1;
+  fsx::UniqueFd fd;
   bool opened = false;  // created by this download
   Sha1 hash;
   std::optional<LauncherError> error;

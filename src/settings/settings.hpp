@@ -5,9 +5,22 @@
 #include <string>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "paths/paths.hpp"
 
 enum class GcKind { G1, Zgc, Parallel };
+const char* gc_kind_name(GcKind g);
+
+namespace json {
+template <>
+struct Reader<GcKind> {
+  static Result<GcKind> read(const Value& v);
+};
+template <>
+struct Writer<GcKind> {
+  static Out write(GcKind g) { return Out(gc_kind_name(g)); }
+};
+}  // namespace json
 
 struct AppSettings {
   uint32_t default_min_ram_mb = 1024;
@@ -18,22 +31,18 @@ struct AppSettings {
   bool fast_start = false;
 
   bool operator==(const AppSettings&) const = default;
+  static auto json_fields() {
+    return json::fields("struct AppSettings",
+                        json::req("default_min_ram_mb", &AppSettings::default_min_ram_mb),
+                        json::req("default_max_ram_mb", &AppSettings::default_max_ram_mb),
+                        json::opt("java_path", &AppSettings::java_path),
+                        json::def("gc", &AppSettings::gc, GcKind::G1),
+                        json::def("aikar_flags", &AppSettings::aikar_flags, false),
+                        json::def("fast_start", &AppSettings::fast_start, false));
+  }
 
   // settings.json: default record when missing or unparsable; LauncherError::Io when unreadable.
   static Result<AppSettings> load(const Paths& paths);
   Status save(const Paths& paths) const;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
 };
-
-const char* gc_kind_name(GcKind g);
-
-namespace json {
-template <>
-struct Reader<GcKind> {
-  static Result<GcKind> read(const Value& v);
-};
-template <>
-struct Reader<AppSettings> {
-  static Result<AppSettings> read(const Value& v);
-};
-}  // namespace json

@@ -1,6 +1,5 @@
 #include "shell/bridge.hpp"
 
-#include <sys/random.h>
 #include <time.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "core/fs.hpp"
 #include "core/json.hpp"
 #include "core/json_surrogates.hpp"
+#include "core/uuid.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
 #include "shell/auth_popup.hpp"
@@ -58,22 +58,6 @@ struct Bridge::Reply {
 
 namespace {
 
-std::string random_token() {
-  unsigned char bytes[16] = {};
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 15]);
-  }
-  return out;
-}
-
 std::string string_member(const json::Value& v, std::string_view key) {
   const json::Value* m = v.find(key);
   return m && m->is_string() ? m->s : std::string();
@@ -84,7 +68,7 @@ std::string string_member(const json::Value& v, std::string_view key) {
 Bridge::Bridge(const AppState& state, BridgeOptions options)
     : state_(state),
       options_(std::move(options)),
-      token_(random_token()),
+      token_(uuid::random_hex(16)),
       handle_(std::make_shared<MainHandle>(this)),
       stream_([this](std::vector<StreamEvent> batch, std::function<void()> done) {
         deliver_batch(std::move(batch), std::move(done));

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "auth/ms.hpp"
+#include "core/hex.hpp"
 #include "core/uuid.hpp"
 
 namespace skin {
@@ -22,15 +23,8 @@ LauncherError invalid_symbol(size_t offset, unsigned char byte) {
                               std::to_string(offset) + ".");
 }
 
-bool is_success(long status) {
-  return status >= 200 && status <= 299;
-}
-
 bool is_profile_id(std::string_view id) {
-  if (id.size() != 32) return false;
-  for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
+  return id.size() == 32 && hex::is_hex(id);
 }
 
 // The stored account with a valid token; the lock is held only for this.
@@ -54,13 +48,6 @@ std::string multipart_body(const std::string& boundary, const std::string& varia
 }
 
 }  // namespace
-
-json::Out SkinInfo::to_json() const {
-  json::Out o = json::Out::object();
-  o["url"] = url;
-  o["variant"] = variant;
-  return o;
-}
 
 Result<std::string> base64_decode(std::string_view in) {
   const size_t n = in.size();
@@ -125,7 +112,7 @@ Result<std::optional<SkinInfo>> fetch_current_skin(http::Client& client, const E
   // Only a profile id goes into the address.
   if (!is_profile_id(id)) return std::optional<SkinInfo>{};
   auto resp = TRY(client.get(e.mojang_session + "/session/minecraft/profile/" + id));
-  if (!is_success(resp.status)) return std::optional<SkinInfo>{};
+  if (!http::is_success(resp.status)) return std::optional<SkinInfo>{};
   auto profile = TRY(resp.json<SessionProfile>());
   const SessionProperty* textures = nullptr;
   for (const auto& p : profile.properties) {
@@ -157,7 +144,7 @@ Status upload_skin(const SkinAccess& access, const std::string& uuid, const std:
                {"Content-Type", "multipart/form-data; boundary=" + boundary}};
   r.body = multipart_body(boundary, variant, *png);
   auto resp = TRY(access.client.send(r));
-  if (is_success(resp.status)) return {};
+  if (http::is_success(resp.status)) return {};
   return LauncherError::other("Skin-Upload fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);
 }
@@ -169,67 +156,9 @@ Status reset_skin(const SkinAccess& access, const std::string& uuid) {
   r.url = access.endpoints.mc_services + "/minecraft/profile/skins/active";
   r.headers = {{"Authorization", "Bearer " + account.mc_access_token}};
   auto resp = TRY(access.client.send(r));
-  if (is_success(resp.status)) return {};
+  if (http::is_success(resp.status)) return {};
   return LauncherError::other("Skin-Reset fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);
 }
 
 }  // namespace skin
-
-namespace json {
-
-using namespace skin;
-
-Result<SessionProperty> Reader<SessionProperty>::read(const Value& v) {
-  SessionProperty p;
-  Record r(v, "struct SessionProperty", 2);
-  r.req("name", p.name).req("value", p.value);
-  TRY_VOID(r.done());
-  return p;
-}
-
-Result<SessionProfile> Reader<SessionProfile>::read(const Value& v) {
-  SessionProfile p;
-  Record r(v, "struct SessionProfile", 1);
-  r.req("properties", p.properties);
-  TRY_VOID(r.done());
-  return p;
-}
-
-Result<SkinMeta> Reader<SkinMeta>::read(const Value& v) {
-  SkinMeta m;
-  Record r(v, "struct SkinMeta", 1);
-  r.opt("model", m.model);
-  TRY_VOID(r.done());
-  return m;
-}
-
-Result<SkinTexture> Reader<SkinTexture>::read(const Value& v) {
-  SkinTexture t;
-  Record r(v, "struct SkinTexture", 2);
-  r.req("url", t.url).opt("metadata", t.metadata);
-  TRY_VOID(r.done());
-  return t;
-}
-
-Result<Textures> Reader<Textures>::read(const Value& v) {
-  Textures t;
-  Record r(v, "struct Textures", 1);
-  // Absent is allowed in the object form; the array form must hold the element (null allowed).
-  if (v.is_array())
-    r.req("SKIN", t.skin);
-  else
-    r.opt("SKIN", t.skin);
-  TRY_VOID(r.done());
-  return t;
-}
-
-Result<TexturesPayload> Reader<TexturesPayload>::read(const Value& v) {
-  TexturesPayload p;
-  Record r(v, "struct TexturesPayload", 1);
-  r.req("textures", p.textures);
-  TRY_VOID(r.done());
-  return p;
-}
-
-}  // namespace json

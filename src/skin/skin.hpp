@@ -9,6 +9,7 @@
 #include "auth/store.hpp"
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "paths/paths.hpp"
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
@@ -18,28 +19,55 @@ namespace skin {
 struct SessionProperty {
   std::string name;
   std::string value;
+  static auto json_fields() {
+    return json::fields("struct SessionProperty", json::req("name", &SessionProperty::name),
+                        json::req("value", &SessionProperty::value));
+  }
 };
 struct SessionProfile {
   std::vector<SessionProperty> properties;
+  static auto json_fields() {
+    return json::fields("struct SessionProfile",
+                        json::req("properties", &SessionProfile::properties));
+  }
 };
 struct SkinMeta {
   std::optional<std::string> model;
+  static auto json_fields() {
+    return json::fields("struct SkinMeta", json::opt("model", &SkinMeta::model));
+  }
 };
 struct SkinTexture {
   std::string url;
   std::optional<SkinMeta> metadata;
+  static auto json_fields() {
+    return json::fields("struct SkinTexture", json::req("url", &SkinTexture::url),
+                        json::opt("metadata", &SkinTexture::metadata));
+  }
 };
 struct Textures {
   std::optional<SkinTexture> skin;  // "SKIN"
+  // Absent is allowed in the object form; the array form must hold the element (null allowed).
+  static auto json_fields() {
+    return json::fields("struct Textures", json::opt_positional("SKIN", &Textures::skin));
+  }
 };
 struct TexturesPayload {
   Textures textures;
+  static auto json_fields() {
+    return json::fields("struct TexturesPayload",
+                        json::req("textures", &TexturesPayload::textures));
+  }
 };
 
 struct SkinInfo {
   std::string url;
   std::string variant;  // "slim" or "classic"
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  static auto json_fields() {
+    return json::fields("struct SkinInfo", json::req("url", &SkinInfo::url),
+                        json::req("variant", &SkinInfo::variant));
+  }
 };
 
 // Strict standard Base64 (RFC 4648 alphabet, canonical "=" padding, no white space, zero
@@ -65,30 +93,3 @@ Status upload_skin(const SkinAccess& access, const std::string& uuid, const std:
 Status reset_skin(const SkinAccess& access, const std::string& uuid);
 
 }  // namespace skin
-
-namespace json {
-template <>
-struct Reader<skin::SessionProperty> {
-  static Result<skin::SessionProperty> read(const Value& v);
-};
-template <>
-struct Reader<skin::SessionProfile> {
-  static Result<skin::SessionProfile> read(const Value& v);
-};
-template <>
-struct Reader<skin::SkinMeta> {
-  static Result<skin::SkinMeta> read(const Value& v);
-};
-template <>
-struct Reader<skin::SkinTexture> {
-  static Result<skin::SkinTexture> read(const Value& v);
-};
-template <>
-struct Reader<skin::Textures> {
-  static Result<skin::Textures> read(const Value& v);
-};
-template <>
-struct Reader<skin::TexturesPayload> {
-  static Result<skin::TexturesPayload> read(const Value& v);
-};
-}  // namespace json

@@ -10,6 +10,7 @@
 
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
+#include "platform/dirs.hpp"
 #include "platform/download_engine.hpp"
 #include "platform/runtime.hpp"
 #include "versions/manifest.hpp"
@@ -52,15 +53,6 @@ bool is_storable_hash(std::string_view s) {
   if (static_cast<unsigned char>(s[0]) >= 0x80 || static_cast<unsigned char>(s[1]) >= 0x80)
     return false;
   return fsx::is_plain_component(s) && fsx::is_plain_component(s.substr(0, 2));
-}
-
-Status create_dir(const fs::path& dir) {
-  return platform::blocking([&]() -> Status {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fsx::io_error(ec);
-    return {};
-  });
 }
 
 Result<std::string> read_whole(const fs::path& p) {
@@ -153,7 +145,7 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
 
   TRY_VOID(paths.ensure_dirs());
   const fs::path dir = paths.version_dir(version_id);
-  TRY_VOID(create_dir(dir));
+  TRY_VOID(platform::create_dirs(dir));
   const fs::path json_path = dir / (version_id + ".json");
   const fs::path marker = dir / std::string(kInstalledMarker);
 

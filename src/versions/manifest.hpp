@@ -7,6 +7,7 @@
 
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "platform/http/client.hpp"
 
@@ -17,9 +18,30 @@ enum class VersionType { Release, Snapshot, OldBeta, OldAlpha };
 // "release", "snapshot", "old_beta", "old_alpha".
 std::string_view to_string(VersionType t);
 
+}  // namespace versions::manifest
+
+namespace json {
+template <>
+struct Reader<versions::manifest::VersionType> {
+  static Result<versions::manifest::VersionType> read(const Value& v);
+};
+template <>
+struct Writer<versions::manifest::VersionType> {
+  static Out write(versions::manifest::VersionType t) {
+    return Out(std::string(versions::manifest::to_string(t)));
+  }
+};
+}  // namespace json
+
+namespace versions::manifest {
+
 struct LatestVersions {
   std::string release;
   std::string snapshot;
+  static auto json_fields() {
+    return json::fields("struct LatestVersions", json::req("release", &LatestVersions::release),
+                        json::req("snapshot", &LatestVersions::snapshot));
+  }
 };
 
 struct VersionEntry {
@@ -31,12 +53,25 @@ struct VersionEntry {
   std::string sha1;
 
   // {"id", "type", "url", "time", "releaseTime", "sha1"}
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+  // `time` and `releaseTime` may be absent (empty text), but null is a wrong type.
+  static auto json_fields() {
+    return json::fields("struct VersionEntry", json::req("id", &VersionEntry::id),
+                        json::req("type", &VersionEntry::type),
+                        json::req("url", &VersionEntry::url),
+                        json::def("time", &VersionEntry::time, std::string()),
+                        json::def("releaseTime", &VersionEntry::release_time, std::string()),
+                        json::req("sha1", &VersionEntry::sha1));
+  }
 };
 
 struct VersionManifest {
   LatestVersions latest;
   std::vector<VersionEntry> versions;
+  static auto json_fields() {
+    return json::fields("struct VersionManifest", json::req("latest", &VersionManifest::latest),
+                        json::req("versions", &VersionManifest::versions));
+  }
 };
 
 // The path of the manifest under the launcher-metadata base address.
@@ -60,22 +95,3 @@ Result<manifest::VersionEntry> resolve_entry(http::Client& client, const Endpoin
                                              const std::string& version_id);
 
 }  // namespace versions::install
-
-namespace json {
-template <>
-struct Reader<versions::manifest::VersionType> {
-  static Result<versions::manifest::VersionType> read(const Value& v);
-};
-template <>
-struct Reader<versions::manifest::LatestVersions> {
-  static Result<versions::manifest::LatestVersions> read(const Value& v);
-};
-template <>
-struct Reader<versions::manifest::VersionEntry> {
-  static Result<versions::manifest::VersionEntry> read(const Value& v);
-};
-template <>
-struct Reader<versions::manifest::VersionManifest> {
-  static Result<versions::manifest::VersionManifest> read(const Value& v);
-};
-}  // namespace json

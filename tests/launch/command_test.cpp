@@ -32,7 +32,7 @@ struct Fixture {
   versions::VersionMeta version;
   auth::ms::Account account;
   std::filesystem::path java = "/jvm/bin/java";
-  LaunchSpec spec;
+  LaunchSpec spec{paths, version, account, java};
 
   Fixture() {
     version.id = "1.20.1";
@@ -45,10 +45,6 @@ struct Fixture {
     account.username = "Steve";
     account.mc_access_token = "tok";
     spec.game_dir = "/data/instances/i1";
-    spec.paths = &paths;
-    spec.version = &version;
-    spec.account = &account;
-    spec.java = &java;
     spec.java_major = 21;
     spec.min_ram_mb = 1024;
     spec.max_ram_mb = 4096;

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "core/percent.hpp"
 #include "core/sha1.hpp"
 #include "java/runtime_index.hpp"
 #include "support/fixture_server.hpp"
@@ -93,29 +94,6 @@ inline void write_atomically(const fs::path& p, const std::string& text) {
   fs::rename(tmp, p);
 }
 
-inline int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-inline std::string form_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
-               hex_value(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // The pairs of a form body or a query, in their order.
 inline std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view s) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -124,8 +102,9 @@ inline std::vector<std::pair<std::string, std::string>> form_pairs(std::string_v
     auto part = s.substr(0, amp);
     auto eq = part.find('=');
     if (!part.empty())
-      out.emplace_back(form_decode(part.substr(0, eq)),
-                       eq == std::string_view::npos ? "" : form_decode(part.substr(eq + 1)));
+      out.emplace_back(
+          percent::form_decode(part.substr(0, eq)),
+          eq == std::string_view::npos ? "" : percent::form_decode(part.substr(eq + 1)));
     if (amp == std::string_view::npos) break;
     s.remove_prefix(amp + 1);
   }

@@ -106,8 +106,13 @@ class Client {
 
 // application/x-www-form-urlencoded text of the fields, in the order given.
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);
-// Percent-encodes everything but unreserved characters.
+// Percent-encodes everything but unreserved characters (percent::encode).
 std::string url_encode(std::string_view s);
+
+// A status of 200..299.
+inline bool is_success(long status) {
+  return status >= 200 && status <= 299;
+}
 
 // The canonical reason phrase of a status, e.g. "Not Found"; "<unknown status code>" otherwise.
 const char* reason_phrase(long status);

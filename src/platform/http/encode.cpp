@@ -4,23 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/hex.hpp"
+#include "core/percent.hpp"
 #include "platform/http/client.hpp"
 
 namespace http {
 
 namespace {
-
-bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-void percent(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 0xf];
-}
 
 // The form serializer: alphanumerics and "*-._" stay, a space becomes "+".
 void form_component(std::string& out, std::string_view s) {
@@ -30,8 +20,10 @@ void form_component(std::string& out, std::string_view s) {
       out += static_cast<char>(c);
     else if (c == ' ')
       out += '+';
-    else
-      percent(out, c);
+    else {
+      out += '%';
+      hex::append(out, c, /*upper=*/true);
+    }
   }
 }
 
@@ -49,15 +41,7 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 std::string url_encode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    if (is_unreserved(c))
-      out += static_cast<char>(c);
-    else
-      percent(out, c);
-  }
-  return out;
+  return percent::encode(s);
 }
 
 Status check_url(const std::string& url) {
