@@ -41,8 +41,6 @@ LauncherError io_error(const std::error_code& ec) {
   return LauncherError::io_other(ec.message());
 }
 
-namespace {
-
 Status write_all(int fd, std::string_view data) {
   const char* p = data.data();
   size_t left = data.size();
@@ -57,8 +55,6 @@ Status write_all(int fd, std::string_view data) {
   }
   return {};
 }
-
-}  // namespace
 
 Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
   fs::path dir = path.parent_path();
