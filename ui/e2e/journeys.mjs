@@ -2,6 +2,7 @@
 import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
 import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
+import { discoverInstalls, discoverSearch } from "./journeys-discover.mjs";
 
 export const journeys = [
   ["first start shows Home and Nicht eingeloggt", firstStart],
@@ -16,5 +17,7 @@ export const journeys = [
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
+  ["Discover: debounced search, counts, chips, tabs and a broken answer", discoverSearch],
+  ["Discover: modpack and mod installs, then an update in the installed mods panel", discoverInstalls],
   ["screenshots of every page at both window sizes", screenshots],
 ];
