@@ -61,11 +61,5 @@ Answer tuning_set_resourcepack_enabled(Ctx&, std::string, std::string, bool) {
 Answer tuning_ultra_boost(Ctx&, std::string) {
   return not_implemented("tuning_ultra_boost");
 }
-Answer check_update(Ctx&) {
-  return not_implemented("check_update");
-}
-Answer apply_update(Ctx&, std::string) {
-  return not_implemented("apply_update");
-}
 
 }  // namespace commands

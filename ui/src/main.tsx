@@ -7,6 +7,8 @@ import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
 import "./styles/discover.css";
+import "./styles/community.css";
+import "./styles/update.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(
   <StrictMode>
