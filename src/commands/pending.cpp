@@ -4,21 +4,6 @@
 
 namespace commands {
 
-Answer analyze_crash(Ctx&, std::string) {
-  return not_implemented("analyze_crash");
-}
-Answer fix_missing_mod(Ctx&, std::string, std::string) {
-  return not_implemented("fix_missing_mod");
-}
-Answer fix_outdated_mod(Ctx&, std::string, std::string) {
-  return not_implemented("fix_outdated_mod");
-}
-Answer fix_crashing_mod(Ctx&, std::string, std::string) {
-  return not_implemented("fix_crashing_mod");
-}
-Answer fix_oom(Ctx&, std::string, uint32_t) {
-  return not_implemented("fix_oom");
-}
 Answer fps_boost(Ctx&, std::string) {
   return not_implemented("fps_boost");
 }

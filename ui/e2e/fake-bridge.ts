@@ -6,6 +6,7 @@
 // `src/contract.ts`; the harness bundles this file into the script it injects.
 import type { BridgeEvent, Unlisten, ZarviBridge } from "../src/bridge";
 import { COMMAND_ARGS, type ArgsOf, type CommandName, type EventName, type Events, type ResultOf } from "../src/contract";
+import type { CrashAnalysis } from "../src/crash";
 import type { Account, AppSettings, InstalledMod, Instance, VersionEntry } from "../src/types";
 
 interface Seed {
@@ -30,6 +31,16 @@ interface Seed {
   skinErrors?: Record<string, string>;
   /** uuid -> ms before skin_current answers. */
   skinDelays?: Record<string, number>;
+  crash?: CrashSeed;
+}
+
+// The crash analysis and repairs: `analysis` is what analyze_crash answers (`analyzeError` makes
+// it fail), and `found` maps a mod id to the answer of fix_missing_mod / fix_outdated_mod (true
+// when not listed).
+interface CrashSeed {
+  analysis?: CrashAnalysis;
+  analyzeError?: string;
+  found?: Record<string, boolean>;
 }
 
 type Handlers = { [K in CommandName]?: (args: ArgsOf<K>) => ResultOf<K> | Promise<ResultOf<K>> };
@@ -49,6 +60,7 @@ declare global {
     active_uuid: seed.active_uuid ?? null,
     instances: clone(seed.instances) || [],
     versions: clone(seed.versions) || [],
+    crash: clone(seed.crash) || ({} as CrashSeed),
     settings: clone(seed.settings) || <AppSettings>{
       default_min_ram_mb: 1024,
       default_max_ram_mb: 4096,
@@ -221,6 +233,25 @@ declare global {
     },
     remove_instance_mod: ({ instanceId, filename }) => {
       mods.set(instanceId, (mods.get(instanceId) ?? []).filter((m) => m.filename !== filename));
+      return null;
+    },
+    analyze_crash: () => {
+      if (state.crash.analyzeError) throw state.crash.analyzeError;
+      return state.crash.analysis || { log_path: null, crash_path: null, raw_excerpt: "", issues: [] };
+    },
+    fix_missing_mod: ({ instanceId, modId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      return state.crash.found?.[modId] ?? true;
+    },
+    fix_outdated_mod: ({ instanceId, modId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      return state.crash.found?.[modId] ?? true;
+    },
+    fix_crashing_mod: () => null,
+    fix_oom: ({ instanceId, newMaxRamMb }) => {
+      const inst = findInstance(instanceId);
+      if (!inst) throw notFound(instanceId);
+      inst.max_ram_mb = Math.max(newMaxRamMb, inst.min_ram_mb);
       return null;
     },
     get_settings: () => state.settings,

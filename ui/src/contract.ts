@@ -14,6 +14,7 @@ import type {
   LogLine,
   VersionEntry,
 } from "./types";
+import type { CrashAnalysis } from "./crash";
 
 /** Command name → { args: the argument object as sent; result: the decoded answer }. */
 export interface Commands {
@@ -45,7 +46,7 @@ export interface Commands {
   install_modpack: { args: { args: unknown }; result: string };
   set_instance_loader: { args: { id: string; loader: Loader }; result: null };
   open_instance_folder: { args: { instanceId: string }; result: null };
-  analyze_crash: { args: { instanceId: string }; result: unknown };
+  analyze_crash: { args: { instanceId: string }; result: CrashAnalysis };
   fix_missing_mod: { args: { instanceId: string; modId: string }; result: boolean };
   fix_outdated_mod: { args: { instanceId: string; modId: string }; result: boolean };
   fix_crashing_mod: { args: { instanceId: string; filename: string }; result: null };

@@ -1,12 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { api } from "../api";
+import { api, onEvent } from "../api";
 import { errorText, logFailure } from "../bridge";
 import { InstalledMods } from "../components/InstalledMods";
+import type { CrashAnalysis } from "../crash";
 import type { PageProps } from "../navigation";
 import { useAppStore } from "../store/AppStore";
 import { stateOf, type RunState } from "../store/runState";
 import type { Instance, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
+import { CrashModal } from "./CrashModal";
 import { LoaderPicker, NewInstanceDialog, RamEditor } from "./InstanceDialogs";
 
 /** Instances that match the filter text (blank after trimming lists all; matching is untrimmed). */
@@ -73,6 +75,11 @@ export function LibraryPage({ nav }: PageProps) {
   const [selection, setSelection] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const [filter, setFilter] = useState("");
+  // The open crash dialog; each analysis opens a fresh one (`seq`), replacing one that is open.
+  const [crash, setCrash] = useState<{ id: string; analysis: CrashAnalysis; seq: number } | null>(
+    null,
+  );
+  const crashSeq = useRef(0);
   const alive = useRef(true);
   const jumpTarget = nav.libraryTarget;
 
@@ -103,6 +110,21 @@ export function LibraryPage({ nav }: PageProps) {
     };
   }, [reload]);
 
+  // An abnormal end while the page is shown: the analysis opens the crash dialog (a failed
+  // analysis opens nothing). A killed game (no code) and a normal end open nothing.
+  useEffect(
+    () =>
+      onEvent("game:exit", (e) => {
+        if (e.code === null || e.code === 0) return;
+        api.analyzeCrash(e.instance_id).then((analysis) => {
+          if (!alive.current) return;
+          crashSeq.current += 1;
+          setCrash({ id: e.instance_id, analysis, seq: crashSeq.current });
+        }, logFailure("analyze_crash"));
+      }),
+    [],
+  );
+
   const selected = instances.find((i) => i.id === selection) ?? null;
 
   const play = (inst: Instance) => {
@@ -129,6 +151,7 @@ export function LibraryPage({ nav }: PageProps) {
   };
 
   const shown = filterInstances(instances, filter);
+  const crashed = crash ? instances.find((i) => i.id === crash.id) : undefined;
   const count = instances.length;
 
   return (
@@ -205,6 +228,18 @@ export function LibraryPage({ nav }: PageProps) {
           )}
         </section>
       </div>
+      {crash && crashed && (
+        <CrashModal
+          key={crash.seq}
+          instance={crashed}
+          analysis={crash.analysis}
+          onClose={() => setCrash(null)}
+          onRetry={() => {
+            setCrash(null);
+            play(crashed);
+          }}
+        />
+      )}
       {creating && (
         <NewInstanceDialog
           onClose={() => setCreating(false)}
