@@ -72,18 +72,9 @@ Status create_dirs(const fs::path& dir) {
 Status write_file(const fs::path& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fsx::io_error(errno);
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fsx::io_error(err);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (auto st = fsx::write_all(fd, data); !st) {
+    ::close(fd);
+    return st;
   }
   if (::close(fd) != 0) return fsx::io_error(errno);
   return {};

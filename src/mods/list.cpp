@@ -96,12 +96,13 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
     }
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || !text::is_valid_utf8(name)) continue;
-    InstalledMod m;
+    std::string filename;
+    bool enabled = true;
     if (ends_with(name, kDisabled)) {
-      m.filename = std::string(name.substr(0, name.size() - kDisabled.size()));
-      m.enabled = false;
+      filename = std::string(name.substr(0, name.size() - kDisabled.size()));
+      enabled = false;
     } else if (ends_with(name, kJar)) {
-      m.filename = std::string(name);
+      filename = std::string(name);
     } else {
       continue;
     }
@@ -110,9 +111,11 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
       ::closedir(d);
       return fsx::io_error(err);
     }
+    InstalledMod& m = out.emplace_back();
+    m.filename = std::move(filename);
+    m.enabled = enabled;
     m.size = static_cast<uint64_t>(st.st_size);
-    if (auto it = meta.mods.find(m.filename); it != meta.mods.end()) m.meta = it->second;
-    out.push_back(std::move(m));
+    if (auto it = meta.mods.find(m.filename); it != meta.mods.end()) m.meta.emplace(it->second);
   }
 
   std::vector<std::pair<std::string, size_t>> keys;

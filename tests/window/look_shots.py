@@ -111,6 +111,20 @@ class Stub(BaseHTTPRequestHandler):
                          "loaders": ["fabric"], "game_versions": ["1.21.1"], "files": [],
                          "dependencies": []}]
             return self._send(200, json.dumps(versions).encode(), "application/json")
+        if path == "/v2/search":
+            hits = [{"project_id": f"p{i}", "slug": f"mod-{i}", "title": title,
+                     "description": desc, "icon_url": None, "downloads": dl, "follows": fl,
+                     "author": "Stand-in"}
+                    for i, (title, desc, dl, fl) in enumerate([
+                        ("Sodium", "A modern rendering engine.", 61_234_567, 25_400),
+                        ("Lithium", "General-purpose optimization.", 39_876_000, 14_200),
+                        ("Iris Shaders", "Shaders with Sodium.", 52_100_000, 21_900),
+                        ("Mod Menu", "Adds a mod menu.", 999_950, 812)])]
+            return self._send(200, json.dumps({"hits": hits}).encode(), "application/json")
+        if path == "/v2/tag/category":
+            tags = [{"name": n, "project_type": "mod", "header": "categories"}
+                    for n in ("adventure", "optimization", "utility")]
+            return self._send(200, json.dumps(tags).encode(), "application/json")
         if path == "/mc/game/version_manifest_v2.json":
             ids = [("1.21.4", "release"), ("24w46a", "snapshot"), ("1.21.3", "release"),
                    ("1.21.1", "release"), ("1.20.6", "release"), ("1.20.1", "release"),
@@ -297,7 +311,8 @@ class LookShots(unittest.TestCase):
             self.shot("skin", width)
 
             s.click_button("Entdecken")
-            self.settle("discover", "return !!document.querySelector('.discover-page')")
+            self.settle("discover", "return document.querySelectorAll('.mod-card').length === 4"
+                        " && document.querySelectorAll('.chip').length === 3")
             self.shot("discover", width)
 
         # The empty states: no account, no instance.

@@ -2,6 +2,7 @@
 import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
 import { crashDialog, deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
+import { discoverInstalls, discoverSearch } from "./journeys-discover.mjs";
 import {
   serverJoin,
   serverNoInstances,
@@ -30,6 +31,8 @@ export const journeys = [
   ["long names and the sidebar fit the window at both sizes", windowFit],
   ["crash dialog: issues, repairs, excerpt and the new start", crashDialog],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
+  ["Discover: debounced search, counts, chips, tabs and a broken answer", discoverSearch],
+  ["Discover: modpack and mod installs, then an update in the installed mods panel", discoverInstalls],
   ["Server: partial, broken and late status answers", serverPartialStatus],
   ["Server: polls every 30 s and keeps the last good status", serverPolling],
   ["Server: picker, join with the answer's port, copy and website", serverJoin],

@@ -109,6 +109,12 @@ export async function serveOutside() {
       const list = state.versions[decodeURIComponent(m[1])];
       return list ? send(res, 200, "application/json", JSON.stringify(list)) : send(res, 404, "application/json", "{}");
     }
+    if (url.pathname === "/modrinth/v2/search") {
+      if (state.searchBroken) return send(res, 200, "text/html", "<html>not json");
+      return send(res, 200, "application/json", JSON.stringify({ hits: state.hits ?? [], total_hits: (state.hits ?? []).length }));
+    }
+    if (url.pathname === "/modrinth/v2/tag/category") return send(res, 200, "application/json", JSON.stringify(state.categories ?? []));
+    if (url.pathname === "/modrinth/v2/projects") return send(res, 200, "application/json", JSON.stringify(state.projects ?? []));
     if (url.pathname.startsWith("/mcstatus/v2/status/java/")) {
       const { status, body, delayMs, statusText } = state.status;
       const text = typeof body === "string" ? body : JSON.stringify(body);
