@@ -1,6 +1,7 @@
 #include "core/fs.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,14 +24,17 @@ bool is_plain_relative_path(std::string_view s) {
   size_t start = 0;
   while (true) {
     size_t slash = s.find('/', start);
-    std::string_view part = s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
+    std::string_view part =
+        s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
     if (!is_plain_component(part)) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
 }
 
-LauncherError io_error(int err) { return LauncherError::io_errno(err); }
+LauncherError io_error(int err) {
+  return LauncherError::io_errno(err);
+}
 
 LauncherError io_error(const std::error_code& ec) {
   if (ec.category() == std::system_category() || ec.category() == std::generic_category())
@@ -90,6 +94,12 @@ Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  return {};
+}
+
+Status rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    return io_error(errno);
   return {};
 }
 

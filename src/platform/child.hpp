@@ -4,6 +4,7 @@
 // that merely reuses the pid.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,7 +43,10 @@ struct Captured {
 };
 
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it.
-Result<Captured> run_captured(const SpawnSpec& spec);
+// pipe while we wait on the other cannot stall), and reaps it. With a time limit the child runs
+// in a process group of its own; when it has not ended by then the whole group is killed and the
+// answer is LauncherError::Io "timed out after N ms".
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "state/app_state.hpp"
 
-Result<AppState> AppState::init() { return init_at(Paths::from_env()); }
+Result<AppState> AppState::init() {
+  return init_at(Paths::from_env());
+}
 
 Result<AppState> AppState::init_at(Paths p, Endpoints endpoints) {
   auto paths = std::make_shared<const Paths>(std::move(p));
@@ -18,5 +20,6 @@ Result<AppState> AppState::init_at(Paths p, Endpoints endpoints) {
   s.pending_device = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
   s.pending_verifier = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
   s.endpoints = std::make_shared<const Endpoints>(std::move(endpoints));
+  s.tuning_access = std::make_shared<tuning::AccessGate>(tuning::installed_access_code());
   return s;
 }

@@ -1,0 +1,108 @@
+// The tuning commands of the Tuning page: presets, PvP boost, option files and resource packs.
+// Every one but the access check and the adapter detection is refused until the access code has
+// been checked successfully in this process.
+#include "commands/commands.hpp"
+#include "core/fs.hpp"
+#include "tuning/gpu.hpp"
+#include "tuning/pvp.hpp"
+#include "tuning/resourcepacks.hpp"
+#include "tuning/ultra.hpp"
+
+namespace commands {
+namespace {
+
+Status require_unlocked(const Ctx& c) {
+  if (!c.state.tuning_access || !c.state.tuning_access->unlocked())
+    return LauncherError::other("tuning locked");
+  return {};
+}
+
+Status require_plain_id(const std::string& id) {
+  if (!fsx::is_plain_component(id)) return LauncherError::instance_not_found(id);
+  return {};
+}
+
+// Sets one settings flag and writes settings.json under the settings lock; the flag stays changed
+// in memory when the write fails.
+Status set_settings_flag(Ctx& c, bool AppSettings::*flag, bool value) {
+  auto guard = c.state.app_settings->lock();
+  (*guard).*flag = value;
+  return guard->save(*c.state.paths);
+}
+
+}  // namespace
+
+json::Out tuning_check_password(Ctx& c, std::string password) {
+  return c.state.tuning_access && c.state.tuning_access->check(password);
+}
+
+json::Out tuning_detect_gpu(Ctx&) {
+  return tuning::detect_gpu().to_json();
+}
+
+Answer tuning_set_fast_start(Ctx& c, bool enabled) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(set_settings_flag(c, &AppSettings::fast_start, enabled));
+  return json::Out(nullptr);
+}
+
+Answer tuning_set_aikar_flags(Ctx& c, bool enabled) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(set_settings_flag(c, &AppSettings::aikar_flags, enabled));
+  return json::Out(nullptr);
+}
+
+Answer tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  auto result = TRY(tuning::apply_pvp_boost(*c.state.paths, instance_id, enable));
+  auto store = c.state.instance_store->lock();
+  if (Instance* inst = store->get_mut(instance_id)) {
+    inst->pvp_boost_enabled = enable;
+    TRY_VOID(store->save(*c.state.paths));
+  }
+  return result.to_json();
+}
+
+Answer tuning_ultra_boost(Ctx& c, std::string instance_id) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  auto result = TRY(tuning::apply_ultra_boost(*c.state.paths, instance_id));
+  (void)tuning::apply_pvp_boost(*c.state.paths, instance_id, true);
+  (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
+  return result.to_json();
+}
+
+Answer tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  (void)tuning::apply_pvp_boost(*c.state.paths, instance_id, false);
+  (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
+  auto result = TRY(tuning::revert_ultra_boost(*c.state.paths, instance_id));
+  return result.to_json();
+}
+
+Answer tuning_list_resourcepacks(Ctx& c, std::string instance_id) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  auto packs = TRY(tuning::list_resourcepacks(*c.state.paths, instance_id));
+  json::Out out = json::Out::array();
+  for (const auto& p : packs) out.push_back(p.to_json());
+  return out;
+}
+
+Answer tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
+                                       bool enabled) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  TRY_VOID(tuning::set_resourcepack_enabled(*c.state.paths, instance_id, filename, enabled));
+  return json::Out(nullptr);
+}
+
+Answer tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
+  TRY_VOID(require_unlocked(c));
+  TRY_VOID(require_plain_id(instance_id));
+  return json::Out(TRY(tuning::disable_all_resourcepacks(*c.state.paths, instance_id)));
+}
+
+}  // namespace commands
