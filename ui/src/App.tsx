@@ -7,6 +7,7 @@ import { AccountsPage } from "./pages/AccountsPage";
 import { HomePage } from "./pages/HomePage";
 import { LibraryPage } from "./pages/LibraryPage";
 import { SettingsPage } from "./pages/SettingsPage";
+import { TuningPage } from "./pages/TuningPage";
 import type { AccountsView } from "./types";
 
 const NO_ACCOUNTS: AccountsView = { accounts: [], active_uuid: null };
@@ -55,6 +56,9 @@ export function App() {
       break;
     case "settings":
       content = <SettingsPage />;
+      break;
+    case "tuning":
+      content = <TuningPage />;
       break;
     default:
       content = null;

@@ -4,9 +4,13 @@ import { invoke, subscribe } from "./bridge";
 import type {
   AccountsView,
   AppSettings,
+  FpsBoostResult,
   Instance,
   JoinServer,
   Loader,
+  PvpBoostResult,
+  ResourcePackInfo,
+  RevertResult,
   VersionEntry,
 } from "./types";
 
@@ -70,12 +74,12 @@ export const api = {
   skinUpload: (uuid: string, variant: string, pngBase64: string) =>
     call<null>("skin_upload", { uuid, variant, pngBase64 }),
   skinReset: (uuid: string) => call<null>("skin_reset", { uuid }),
-  fpsBoost: (instanceId: string) => call("fps_boost", { instanceId }),
+  fpsBoost: (instanceId: string) => call<FpsBoostResult>("fps_boost", { instanceId }),
   tuningCheckPassword: (password: string) => call<boolean>("tuning_check_password", { password }),
   tuningSetPvpBoost: (instanceId: string, enable: boolean) =>
-    call("tuning_set_pvp_boost", { instanceId, enable }),
+    call<PvpBoostResult>("tuning_set_pvp_boost", { instanceId, enable }),
   tuningListResourcepacks: (instanceId: string) =>
-    call("tuning_list_resourcepacks", { instanceId }),
+    call<ResourcePackInfo[]>("tuning_list_resourcepacks", { instanceId }),
   tuningSetResourcepackEnabled: (instanceId: string, filename: string, enabled: boolean) =>
     call<null>("tuning_set_resourcepack_enabled", { instanceId, filename, enabled }),
   tuningDisableAllResourcepacks: (instanceId: string) =>
@@ -83,7 +87,7 @@ export const api = {
   tuningUltraBoost: (instanceId: string) => call("tuning_ultra_boost", { instanceId }),
   tuningSetAikarFlags: (enabled: boolean) => call<null>("tuning_set_aikar_flags", { enabled }),
   tuningRevertUltraBoost: (instanceId: string) =>
-    call("tuning_revert_ultra_boost", { instanceId }),
+    call<RevertResult>("tuning_revert_ultra_boost", { instanceId }),
   tuningDetectGpu: () => call("tuning_detect_gpu"),
   tuningMegaBoost: (instanceId: string) => call("tuning_mega_boost", { instanceId }),
   tuningSetFastStart: (enabled: boolean) => call<null>("tuning_set_fast_start", { enabled }),

@@ -6,6 +6,7 @@ import "./styles/components.css";
 import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
+import "./styles/tuning.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(
   <StrictMode>

@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { api, onEvent } from "../api";
 import { errorText } from "../bridge";
+import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
 import { appendLog, runReducer, stateOf, type RunState } from "../runState";
 import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
@@ -115,6 +116,7 @@ export function LibraryPage(props: {
   }, [reload]);
 
   const selected = instances.find((i) => i.id === selection) ?? null;
+  const fps = useFpsBoost(() => reload());
 
   const play = (inst: Instance) => {
     if (!props.accounts.active_uuid) {
@@ -210,6 +212,11 @@ export function LibraryPage(props: {
               onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(() => {})}
               onDelete={() => remove(selected)}
               onChanged={() => reload()}
+              fpsButton={
+                selected.loader !== "vanilla" && (
+                  <FpsBoostButton disabled={fps.running} onClick={() => fps.start(selected.id)} />
+                )
+              }
             />
           ) : (
             <div className="empty">Wähle ein Modpack.</div>
@@ -226,6 +233,7 @@ export function LibraryPage(props: {
           }}
         />
       )}
+      {fps.modal}
     </div>
   );
 }
@@ -239,6 +247,7 @@ function InstanceDetail(props: {
   onOpenFolder: () => void;
   onDelete: () => void;
   onChanged: () => void;
+  fpsButton: ReactNode;
 }) {
   const { inst, state } = props;
   const lines = props.log.filter((l) => l.instance_id === inst.id);
@@ -287,6 +296,7 @@ function InstanceDetail(props: {
             <button type="button" className="btn" onClick={props.onOpenFolder}>
               📂 Ordner öffnen
             </button>
+            {props.fpsButton}
             <button type="button" className="btn danger ghost" onClick={props.onDelete}>
               Modpack löschen
             </button>
