@@ -1,5 +1,8 @@
 #include "launch/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace launch {
 namespace {
 
@@ -41,11 +44,29 @@ size_t sequence_length(std::string_view s, size_t i, size_t* bad = nullptr) {
 
 bool is_valid_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // Runs of ASCII, 32 bytes at a time (most logs are almost all ASCII).
+    while (s.size() - i >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, s.data() + i, sizeof w);
+      if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+      i += 32;
+    }
+    if (i == s.size()) break;
     size_t n = sequence_length(s, i);
     if (n == 0) return false;
     i += n;
   }
   return true;
+}
+
+size_t unfinished_tail(std::string_view s) {
+  for (size_t k = 1; k <= 3 && k <= s.size(); ++k) {
+    auto c = static_cast<unsigned char>(s[s.size() - k]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return n > k ? k : 0;
+  }
+  return 0;
 }
 
 std::string lossy_utf8(std::string_view s) {

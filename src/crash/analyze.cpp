@@ -1,0 +1,119 @@
+// Reading the instance's game log and newest crash report, and putting the analysis together.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/fs.hpp"
+#include "crash/analysis.hpp"
+#include "crash/text.hpp"
+#include "launch/utf8.hpp"
+#include "mods/mods.hpp"
+
+namespace fs = std::filesystem;
+
+namespace crash {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The file names of the instance's mods (enabled and disabled); none when they cannot be listed.
+std::vector<std::string> installed_names(const fs::path& root, std::string_view instance_id) {
+  std::vector<std::string> names;
+  if (auto list = mods::list(root, instance_id))
+    for (auto& m : *list) names.push_back(std::move(m.filename));
+  return names;
+}
+
+}  // namespace
+
+std::optional<fs::path> newest_file(const fs::path& dir) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return std::nullopt;
+  std::optional<fs::path> best;
+  struct timespec best_time {};
+  while (dirent* e = ::readdir(d.get())) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const struct timespec t = st.st_mtim;
+    bool later = !best || t.tv_sec > best_time.tv_sec ||
+                 (t.tv_sec == best_time.tv_sec && t.tv_nsec > best_time.tv_nsec);
+    if (later) {
+      best = dir / e->d_name;
+      best_time = t;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> read_tail(const fs::path& file, size_t n) {
+  // Only a regular file is read: a pipe or a device in the log's place could block for ever.
+  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // The last n characters lie in the last 4n bytes of valid UTF-8; a few more bytes cover a
+  // character cut at the front.
+  const size_t keep = 4 * n + 4;
+  std::unique_ptr<char[]> buf(new char[kChunk]);
+  std::string tail;
+  size_t held = 0;  // the start of a character that the last piece did not finish
+  for (;;) {
+    ssize_t got = ::read(f.fd, buf.get() + held, kChunk - held);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    std::string_view all(buf.get(), held + static_cast<size_t>(got));
+    held = launch::unfinished_tail(all);
+    std::string_view piece = all.substr(0, all.size() - held);
+    if (!launch::is_valid_utf8(piece)) return std::nullopt;
+    if (piece.size() >= keep) {
+      tail.assign(piece.substr(piece.size() - keep));
+    } else {
+      tail.append(piece);
+      if (tail.size() > 2 * keep) tail.erase(0, tail.size() - keep);
+    }
+    std::memmove(buf.get(), all.data() + piece.size(), held);
+  }
+  if (held != 0) return std::nullopt;  // the file ends inside a character
+  return tail_chars(tail, n);
+}
+
+CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
+  CrashAnalysis out;
+  if (!fsx::is_plain_component(instance_id)) return out;
+  const fs::path dir = root / "instances" / std::string(instance_id);
+  const fs::path log = dir / "logs" / "latest.log";
+  const auto crash_file = newest_file(dir / "crash-reports");
+
+  std::string text;
+  if (auto tail = read_tail(log, kFileTailChars)) {
+    text += *tail;
+    text += '\n';
+  }
+  if (crash_file) {
+    if (auto tail = read_tail(*crash_file, kFileTailChars)) text += *tail;
+  }
+  out.issues = detect_issues(text, installed_names(root, instance_id));
+  out.raw_excerpt = tail_chars(text, kExcerptChars);
+  std::error_code ec;
+  if (fs::exists(log, ec)) out.log_path = launch::path_text(log);
+  if (crash_file) out.crash_path = launch::path_text(*crash_file);
+  return out;
+}
+
+}  // namespace crash

@@ -1,0 +1,126 @@
+#include "crash/issue.hpp"
+
+#include <set>
+
+namespace crash {
+
+namespace {
+
+json::Out opt(const std::optional<std::string>& v) {
+  return v ? json::Out(*v) : json::Out(nullptr);
+}
+
+}  // namespace
+
+CrashIssue CrashIssue::missing(std::string mod_id, std::optional<std::string> required,
+                               std::optional<std::string> wanted_by) {
+  CrashIssue i;
+  i.kind = Kind::MissingMod;
+  i.mod_id = std::move(mod_id);
+  i.required_version = std::move(required);
+  i.wanted_by = std::move(wanted_by);
+  return i;
+}
+
+CrashIssue CrashIssue::outdated(std::string mod_id, std::optional<std::string> required,
+                                std::optional<std::string> current,
+                                std::optional<std::string> wanted_by) {
+  CrashIssue i = missing(std::move(mod_id), std::move(required), std::move(wanted_by));
+  i.kind = Kind::OutdatedMod;
+  i.current_version = std::move(current);
+  return i;
+}
+
+CrashIssue CrashIssue::crashing(std::string mod_id, std::optional<std::string> filename,
+                                std::string reason) {
+  CrashIssue i;
+  i.kind = Kind::CrashingMod;
+  i.mod_id = std::move(mod_id);
+  i.filename = std::move(filename);
+  i.reason = std::move(reason);
+  return i;
+}
+
+CrashIssue CrashIssue::out_of_memory() {
+  CrashIssue i;
+  i.kind = Kind::OutOfMemory;
+  return i;
+}
+
+CrashIssue CrashIssue::unknown(std::string reason) {
+  CrashIssue i;
+  i.kind = Kind::Unknown;
+  i.reason = std::move(reason);
+  return i;
+}
+
+json::Out CrashIssue::to_json() const {
+  json::Out o = json::Out::object();
+  switch (kind) {
+    case Kind::MissingMod:
+      o["kind"] = "missing_mod";
+      o["mod_id"] = mod_id;
+      o["required_version"] = opt(required_version);
+      o["wanted_by"] = opt(wanted_by);
+      break;
+    case Kind::OutdatedMod:
+      o["kind"] = "outdated_mod";
+      o["mod_id"] = mod_id;
+      o["required_version"] = opt(required_version);
+      o["current_version"] = opt(current_version);
+      o["wanted_by"] = opt(wanted_by);
+      break;
+    case Kind::CrashingMod:
+      o["kind"] = "crashing_mod";
+      o["mod_id"] = mod_id;
+      o["filename"] = opt(filename);
+      o["reason"] = reason;
+      break;
+    case Kind::OutOfMemory:
+      o["kind"] = "out_of_memory";
+      o["current_max_mb"] = current_max_mb ? json::Out(*current_max_mb) : json::Out(nullptr);
+      break;
+    case Kind::Unknown:
+      o["kind"] = "unknown";
+      o["reason"] = reason;
+      break;
+  }
+  return o;
+}
+
+json::Out CrashAnalysis::to_json() const {
+  json::Out o = json::Out::object();
+  o["log_path"] = opt(log_path);
+  o["crash_path"] = opt(crash_path);
+  o["raw_excerpt"] = raw_excerpt;
+  json::Out list = json::Out::array();
+  for (const auto& i : issues) list.push_back(i.to_json());
+  o["issues"] = std::move(list);
+  return o;
+}
+
+std::string key(const CrashIssue& i) {
+  switch (i.kind) {
+    case CrashIssue::Kind::MissingMod:
+      return "missing:" + i.mod_id;
+    case CrashIssue::Kind::OutdatedMod:
+      return "outdated:" + i.mod_id;
+    case CrashIssue::Kind::CrashingMod:
+      return "crashing:" + i.mod_id;
+    case CrashIssue::Kind::OutOfMemory:
+      return "oom";
+    case CrashIssue::Kind::Unknown:
+      break;
+  }
+  return "unknown:" + i.reason;
+}
+
+std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues) {
+  std::set<std::string> seen;
+  std::vector<CrashIssue> out;
+  for (auto& i : issues)
+    if (seen.insert(key(i)).second) out.push_back(std::move(i));
+  return out;
+}
+
+}  // namespace crash

@@ -1,0 +1,54 @@
+#pragma once
+// What a crash analysis finds: the issues (each matching one repair command) and the analysis
+// answered to the page.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace crash {
+
+struct CrashIssue {
+  enum class Kind { MissingMod, OutdatedMod, CrashingMod, OutOfMemory, Unknown };
+  Kind kind = Kind::Unknown;
+  std::string mod_id;                           // missing, outdated, crashing
+  std::optional<std::string> required_version;  // missing, outdated
+  std::optional<std::string> current_version;   // outdated
+  std::optional<std::string> wanted_by;         // missing, outdated
+  std::optional<std::string> filename;          // crashing: the installed file it points to
+  std::string reason;                           // crashing (German), unknown (a line)
+  std::optional<uint32_t> current_max_mb;       // out of memory: always none here
+
+  static CrashIssue missing(std::string mod_id, std::optional<std::string> required,
+                            std::optional<std::string> wanted_by);
+  static CrashIssue outdated(std::string mod_id, std::optional<std::string> required,
+                             std::optional<std::string> current,
+                             std::optional<std::string> wanted_by);
+  static CrashIssue crashing(std::string mod_id, std::optional<std::string> filename,
+                             std::string reason);
+  static CrashIssue out_of_memory();
+  static CrashIssue unknown(std::string reason);
+
+  bool operator==(const CrashIssue&) const = default;
+  // {"kind": ..., then the kind's own fields in order; an absent optional is null}.
+  json::Out to_json() const;
+};
+
+struct CrashAnalysis {
+  std::optional<std::string> log_path;
+  std::optional<std::string> crash_path;
+  std::string raw_excerpt;
+  std::vector<CrashIssue> issues;
+
+  json::Out to_json() const;
+};
+
+// The de-duplication key: "missing:{id}", "outdated:{id}", "crashing:{id}", "oom",
+// "unknown:{reason}".
+std::string key(const CrashIssue& issue);
+// The list without every issue whose key an earlier one already has; the order stays.
+std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues);
+
+}  // namespace crash

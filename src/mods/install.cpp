@@ -1,0 +1,102 @@
+// Installing a mod or another resource file into an instance, through the download engine.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/fs.hpp"
+#include "mods/mods.hpp"
+#include "platform/download_engine.hpp"
+
+namespace fs = std::filesystem;
+
+namespace mods {
+namespace {
+
+Status create_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fsx::io_error(ec);
+  return {};
+}
+
+// Always fetches (no reuse): the body replaces the target only when it arrived whole and, with a
+// digest, matched it.
+Status fetch(http::Client& client, const std::string& url, const fs::path& target,
+             const fs::path& part, const std::optional<std::string>& sha1) {
+  platform::DownloadJob job;
+  job.url = url;
+  job.target = target;
+  job.part = part;
+  job.sha1 = sha1;
+  job.reuse = platform::Reuse::None;
+  return platform::download(client, std::move(job));
+}
+
+// F8: the other enabled files of the same project go off, so only the new one loads.
+Status switch_off_same_project(const fs::path& root, std::string_view instance_id,
+                               const InstanceMeta& meta, std::string_view filename,
+                               const std::string& project_id) {
+  for (const auto& [name, entry] : meta.mods) {
+    if (name == filename || entry.project_id != project_id) continue;
+    if (!safe_name(name)) continue;  // a key no install could have written
+    TRY_VOID(set_enabled(root, instance_id, name, false));
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path mod_part_path(const fs::path& target) {
+  fs::path p = target;
+  if (p.filename().has_extension())
+    p.replace_extension("jar.part");
+  else
+    p += ".jar.part";
+  return p;
+}
+
+Result<InstalledMod> install(http::Client& client, const fs::path& root,
+                             std::string_view instance_id, const std::string& url,
+                             std::string_view filename, const std::optional<std::string>& sha1,
+                             const std::optional<ModEntryMeta>& meta) {
+  TRY_VOID(check_instance_id(instance_id));
+  TRY_VOID(safe_name(filename));
+  fs::path dir = mods_dir(root, instance_id);
+  TRY_VOID(create_dir(dir));
+  fs::path target = dir / std::string(filename);
+  TRY_VOID(fetch(client, url, target, mod_part_path(target), sha1));
+
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return fsx::io_error(errno);
+  InstalledMod out;
+  out.filename = std::string(filename);
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.enabled = true;
+  if (meta) {
+    InstanceMeta written;
+    TRY_VOID(update_meta(root, instance_id, [&](InstanceMeta& m) -> Status {
+      m.mods.insert_or_assign(out.filename, *meta);
+      written = m;
+      return {};
+    }));
+    TRY_VOID(switch_off_same_project(root, instance_id, written, out.filename, meta->project_id));
+    out.meta = meta;
+  }
+  return out;
+}
+
+Result<std::string> install_resource(http::Client& client, const fs::path& root,
+                                     std::string_view instance_id, std::string_view subdir,
+                                     const std::string& url, std::string_view filename,
+                                     const std::optional<std::string>& sha1) {
+  TRY_VOID(check_instance_id(instance_id));
+  TRY_VOID(safe_name(filename));
+  if (!fsx::is_plain_component(subdir)) return LauncherError::other("invalid subdir");
+  fs::path dir = root / "instances" / std::string(instance_id) / std::string(subdir);
+  TRY_VOID(create_dir(dir));
+  fs::path target = dir / std::string(filename);
+  TRY_VOID(fetch(client, url, target, platform::part_path(target), sha1));
+  return std::string(filename);
+}
+
+}  // namespace mods

@@ -1,0 +1,166 @@
+// Listing, switching and removing an instance's mods.
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/fs.hpp"
+#include "launch/utf8.hpp"
+#include "mods/mods.hpp"
+
+namespace fs = std::filesystem;
+
+namespace mods {
+namespace {
+
+constexpr std::string_view kDisabled = ".disabled";
+constexpr std::string_view kJar = ".jar";
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+locale_t utf8_locale() {
+  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return loc;
+}
+
+char32_t to_lower(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (locale_t loc = utf8_locale())
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
+  return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string lower_key(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {  // not UTF-8 (texts here are): keep the byte
+      out += s[i++];
+      continue;
+    }
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    append_utf8(out, to_lower(c));
+    i += len;
+  }
+  return out;
+}
+
+Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view instance_id) {
+  TRY_VOID(check_instance_id(instance_id));
+  fs::path dir = mods_dir(root, instance_id);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return std::vector<InstalledMod>{};
+  InstanceMeta meta = read_meta(root, instance_id);
+
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return fsx::io_error(errno);
+  std::vector<InstalledMod> out;
+  while (true) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (!e) {
+      int err = errno;
+      ::closedir(d);
+      if (err != 0) return fsx::io_error(err);
+      break;
+    }
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || !launch::is_valid_utf8(name)) continue;
+    InstalledMod m;
+    if (ends_with(name, kDisabled)) {
+      m.filename = std::string(name.substr(0, name.size() - kDisabled.size()));
+      m.enabled = false;
+    } else if (ends_with(name, kJar)) {
+      m.filename = std::string(name);
+    } else {
+      continue;
+    }
+    if (::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      int err = errno;
+      ::closedir(d);
+      return fsx::io_error(err);
+    }
+    m.size = static_cast<uint64_t>(st.st_size);
+    if (auto it = meta.mods.find(m.filename); it != meta.mods.end()) m.meta = it->second;
+    out.push_back(std::move(m));
+  }
+
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto& m = out[i];
+    bool titled = m.meta && m.meta->project_title;
+    keys.emplace_back(lower_key(titled ? *m.meta->project_title : m.filename), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<InstalledMod> sorted;
+  sorted.reserve(out.size());
+  for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+  return sorted;
+}
+
+Status set_enabled(const fs::path& root, std::string_view instance_id, std::string_view filename,
+                   bool enabled) {
+  TRY_VOID(check_instance_id(instance_id));
+  TRY_VOID(safe_name(filename));
+  fs::path dir = mods_dir(root, instance_id);
+  fs::path on = dir / std::string(filename);
+  fs::path off = dir / (std::string(filename) + std::string(kDisabled));
+  const fs::path& from = enabled ? off : on;
+  const fs::path& to = enabled ? on : off;
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return {};
+  if (::rename(from.c_str(), to.c_str()) != 0) return fsx::io_error(errno);
+  return {};
+}
+
+Status remove(const fs::path& root, std::string_view instance_id, std::string_view filename) {
+  TRY_VOID(check_instance_id(instance_id));
+  TRY_VOID(safe_name(filename));
+  fs::path dir = mods_dir(root, instance_id);
+  for (const fs::path& p :
+       {dir / std::string(filename), dir / (std::string(filename) + std::string(kDisabled))}) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) continue;
+    std::error_code ec;
+    fs::remove(p, ec);
+    if (ec) return fsx::io_error(ec);
+  }
+  return update_meta(root, instance_id, [&](InstanceMeta& meta) -> Status {
+    meta.mods.erase(std::string(filename));
+    return {};
+  });
+}
+
+}  // namespace mods

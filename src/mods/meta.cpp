@@ -1,0 +1,165 @@
+// The metadata file zarvi-meta.json: paths, the name rules, reading, writing, one writer at a time.
+#include "mods/meta.hpp"
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "core/fs.hpp"
+#include "paths/paths.hpp"
+
+namespace fs = std::filesystem;
+
+namespace mods {
+
+json::Out ModEntryMeta::to_json() const {
+  json::Out o = json::Out::object();
+  o["project_id"] = project_id;
+  o["version_id"] = version_id;
+  o["version_number"] = version_number;
+  o["project_title"] = project_title ? json::Out(*project_title) : json::Out(nullptr);
+  o["icon_url"] = icon_url ? json::Out(*icon_url) : json::Out(nullptr);
+  return o;
+}
+
+json::Out InstanceMeta::to_json() const {
+  json::Out m = json::Out::object();
+  for (const auto& [name, entry] : mods) m[name] = entry.to_json();
+  json::Out o = json::Out::object();
+  o["mods"] = std::move(m);
+  return o;
+}
+
+json::Out InstalledMod::to_json() const {
+  auto text = [](const std::optional<std::string>& s) {
+    return s ? json::Out(*s) : json::Out(nullptr);
+  };
+  json::Out o = json::Out::object();
+  o["filename"] = filename;
+  o["size"] = size;
+  o["enabled"] = enabled;
+  o["project_id"] = meta ? json::Out(meta->project_id) : json::Out(nullptr);
+  o["version_id"] = meta ? json::Out(meta->version_id) : json::Out(nullptr);
+  o["version_number"] = meta ? json::Out(meta->version_number) : json::Out(nullptr);
+  o["project_title"] = meta ? text(meta->project_title) : json::Out(nullptr);
+  o["icon_url"] = meta ? text(meta->icon_url) : json::Out(nullptr);
+  return o;
+}
+
+fs::path mods_dir(const fs::path& root, std::string_view instance_id) {
+  return root / "instances" / fs::path(std::string(instance_id)) / "mods";
+}
+
+fs::path meta_path(const fs::path& root, std::string_view instance_id) {
+  return root / "instances" / fs::path(std::string(instance_id)) / "zarvi-meta.json";
+}
+
+Status safe_name(std::string_view name) {
+  bool bad = name.empty() || name == ".." ||
+             name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+  if (bad) return LauncherError::other("invalid filename");
+  return {};
+}
+
+Status check_instance_id(std::string_view instance_id) {
+  if (!fsx::is_plain_component(instance_id))
+    return LauncherError::instance_not_found(std::string(instance_id));
+  return {};
+}
+
+namespace {
+
+// A key given twice in any object of the document makes it invalid.
+bool has_repeated_key(const json::Value& v) {
+  if (v.is_object()) {
+    std::set<std::string_view> seen;
+    for (const auto& [k, e] : v.obj)
+      if (!seen.insert(k).second || has_repeated_key(e)) return true;
+  } else if (v.is_array()) {
+    for (const auto& e : v.arr)
+      if (has_repeated_key(e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<InstanceMeta> parse_meta(std::string_view text) {
+  auto doc = TRY(json::parse(text));
+  if (!doc.is_object()) return json::invalid_type(doc, "struct InstanceMeta");
+  if (has_repeated_key(doc)) return json::custom("duplicate key");
+  InstanceMeta meta;
+  if (const json::Value* m = doc.find("mods"))
+    meta.mods = TRY((json::read<std::map<std::string, ModEntryMeta>>(*m)));
+  return meta;
+}
+
+std::string render_meta(const InstanceMeta& meta) {
+  return json::dump_pretty(meta.to_json());
+}
+
+InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
+  fs::path path = meta_path(root, instance_id);
+  auto text = fsx::read_store_file(path);
+  if (!text || !*text) return {};
+  auto parsed = parse_meta(**text);
+  if (!parsed) {
+    fsx::keep_corrupt_copy(path);
+    return {};
+  }
+  return std::move(parsed).value();
+}
+
+Status write_meta(const fs::path& root, std::string_view instance_id, const InstanceMeta& meta) {
+  fs::path path = meta_path(root, instance_id);
+  TRY_VOID(paths::ensure_parent(path));
+  std::string text;
+  try {
+    text = render_meta(meta);
+  } catch (const std::exception& e) {
+    return LauncherError::json(e.what());
+  }
+  return fsx::write_atomic(path, text);
+}
+
+namespace {
+
+// One mutex per metadata file, for the life of the process (a few bytes per instance touched).
+std::mutex& writer_lock(const fs::path& path) {
+  static std::mutex registry_mu;
+  static std::unordered_map<std::string, std::unique_ptr<std::mutex>> registry;
+  std::lock_guard lk(registry_mu);
+  auto& slot = registry[path.lexically_normal().string()];
+  if (!slot) slot = std::make_unique<std::mutex>();
+  return *slot;
+}
+
+}  // namespace
+
+Status update_meta(const fs::path& root, std::string_view instance_id,
+                   const std::function<Status(InstanceMeta&)>& change) {
+  TRY_VOID(check_instance_id(instance_id));
+  std::lock_guard lk(writer_lock(meta_path(root, instance_id)));
+  InstanceMeta meta = read_meta(root, instance_id);
+  TRY_VOID(change(meta));
+  return write_meta(root, instance_id, meta);
+}
+
+}  // namespace mods
+
+namespace json {
+
+Result<mods::ModEntryMeta> Reader<mods::ModEntryMeta>::read(const Value& v) {
+  mods::ModEntryMeta m;
+  Record r(v, "struct ModEntryMeta", 5);
+  r.req("project_id", m.project_id)
+      .req("version_id", m.version_id)
+      .req("version_number", m.version_number)
+      .opt("project_title", m.project_title)
+      .opt("icon_url", m.icon_url);
+  TRY_VOID(r.done());
+  return m;
+}
+
+}  // namespace json

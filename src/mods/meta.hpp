@@ -1,0 +1,89 @@
+#pragma once
+// An instance's mods folder and its metadata file zarvi-meta.json.
+//
+// A mod is a file in instances/<id>/mods: enabled when its name ends in ".jar", disabled when the
+// same name carries ".disabled" as well. The name without ".disabled" is the mod's file name
+// everywhere (the key of its metadata entry, the listing, the commands).
+//
+// zarvi-meta.json maps a mod's file name to its Modrinth origin. It is written atomically, and
+// every change goes through update_meta, which lets one writer at a time change one instance's
+// file (process-wide): two installs, an install and a removal, or a tuning command never lose
+// each other's entries.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+
+namespace mods {
+
+// The Modrinth origin of one mod file.
+struct ModEntryMeta {
+  std::string project_id;
+  std::string version_id;
+  std::string version_number;
+  std::optional<std::string> project_title;
+  std::optional<std::string> icon_url;
+
+  bool operator==(const ModEntryMeta&) const = default;
+  json::Out to_json() const;
+};
+
+// The whole of zarvi-meta.json: file name (the enabled name) to origin.
+struct InstanceMeta {
+  std::map<std::string, ModEntryMeta> mods;
+
+  bool operator==(const InstanceMeta&) const = default;
+  json::Out to_json() const;
+};
+
+// One mod as the page lists it.
+struct InstalledMod {
+  std::string filename;
+  uint64_t size = 0;
+  bool enabled = true;
+  std::optional<ModEntryMeta> meta;
+
+  json::Out to_json() const;
+};
+
+// root/instances/<id>/mods and root/instances/<id>/zarvi-meta.json. The id is one component; the
+// operations below refuse an id that is not plain before they form these paths.
+std::filesystem::path mods_dir(const std::filesystem::path& root, std::string_view instance_id);
+std::filesystem::path meta_path(const std::filesystem::path& root, std::string_view instance_id);
+
+// The one rule for a file name from the page or from Modrinth: "invalid filename" for an empty
+// name, "..", or a name holding "/", "\" or a NUL byte.
+Status safe_name(std::string_view name);
+// InstanceNotFound with the id unless it is one plain path component.
+Status check_instance_id(std::string_view instance_id);
+
+// The metadata, empty when the file is missing, unreadable or invalid. An invalid file is first
+// copied aside as "zarvi-meta.json.corrupt-<time>". Never fails.
+InstanceMeta read_meta(const std::filesystem::path& root, std::string_view instance_id);
+// Writes the whole file atomically (pretty JSON, two spaces, no final newline). Call it only
+// inside update_meta, or when no other writer can run.
+Status write_meta(const std::filesystem::path& root, std::string_view instance_id,
+                  const InstanceMeta& meta);
+// Reads the metadata, lets `change` edit it and writes it back, while holding the instance's
+// writer lock. `change` returning an error writes nothing and returns that error. Other work that
+// must not overlap with a metadata change (F8's switching off) can run inside `change`.
+Status update_meta(const std::filesystem::path& root, std::string_view instance_id,
+                   const std::function<Status(InstanceMeta&)>& change);
+
+// Parsing and rendering of the file's text (exposed for the tests).
+Result<InstanceMeta> parse_meta(std::string_view text);
+std::string render_meta(const InstanceMeta& meta);
+
+}  // namespace mods
+
+namespace json {
+template <>
+struct Reader<mods::ModEntryMeta> {
+  static Result<mods::ModEntryMeta> read(const Value& v);
+};
+}  // namespace json

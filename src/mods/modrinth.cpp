@@ -1,0 +1,126 @@
+// The Modrinth version lookup, the project request and the records they read.
+#include "mods/modrinth.hpp"
+
+namespace mods {
+
+namespace {
+
+std::string api_base(const Endpoints& e) {
+  return e.modrinth_api + "/v2";
+}
+
+// The host name of an address: between "://" and the next "/", ":", "?" or "#".
+std::string host_of(std::string_view url) {
+  auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  auto at = url.find('@');
+  auto end = url.find_first_of("/?#");
+  if (at != std::string_view::npos && at < end) url.remove_prefix(at + 1);
+  if (!url.empty() && url.front() == '[') {
+    auto close = url.find(']');
+    return std::string(url.substr(0, close == std::string_view::npos ? url.size() : close + 1));
+  }
+  return std::string(url.substr(0, url.find_first_of(":/?#")));
+}
+
+http::Headers headers(const Endpoints& e) {
+  return {{"User-Agent", modrinth_user_agent(e)}};
+}
+
+}  // namespace
+
+const char* modrinth_loader_name(Loader loader) {
+  switch (loader) {
+    case Loader::Forge:
+      return "forge";
+    case Loader::Quilt:
+      return "quilt";
+    case Loader::NeoForge:
+      return "neoforge";
+    case Loader::Vanilla:
+    case Loader::Fabric:
+      break;
+  }
+  return "fabric";
+}
+
+std::string modrinth_user_agent(const Endpoints& e) {
+  return e.app_id + "/0.6 (" + host_of(e.pack_host) + ")";
+}
+
+std::string modrinth_version_url(const Endpoints& e, std::string_view project,
+                                 std::string_view loader, std::string_view game_version) {
+  return api_base(e) + "/project/" + http::url_encode(project) + "/version?loaders=[%22" +
+         http::url_encode(loader) + "%22]&game_versions=[%22" + http::url_encode(game_version) +
+         "%22]";
+}
+
+Result<std::optional<ModrinthVersionLite>> find_modrinth_version(http::Client& client,
+                                                                 const Endpoints& endpoints,
+                                                                 std::string_view project,
+                                                                 std::string_view loader,
+                                                                 std::string_view game_version) {
+  auto resp = TRY(client.get(modrinth_version_url(endpoints, project, loader, game_version),
+                             headers(endpoints)));
+  if (resp.status < 200 || resp.status > 299) return std::optional<ModrinthVersionLite>{};
+  auto list = json::from_str<std::vector<ModrinthVersionLite>>(resp.body);
+  if (!list || list->empty()) return std::optional<ModrinthVersionLite>{};
+  return std::optional<ModrinthVersionLite>(std::move(list->front()));
+}
+
+std::optional<ModrinthProjectLite> fetch_modrinth_project(http::Client& client,
+                                                          const Endpoints& endpoints,
+                                                          std::string_view project_id) {
+  auto resp = client.get(api_base(endpoints) + "/project/" + http::url_encode(project_id),
+                         headers(endpoints));
+  if (!resp || resp->status >= 400) return std::nullopt;
+  auto project = json::from_str<ModrinthProjectLite>(resp->body);
+  if (!project) return std::nullopt;
+  return std::move(project).value();
+}
+
+const ModrinthFileLite* primary_file(const ModrinthVersionLite& version) {
+  for (const auto& f : version.files)
+    if (f.primary) return &f;
+  return nullptr;
+}
+
+}  // namespace mods
+
+namespace json {
+
+Result<mods::ModrinthHashesLite> Reader<mods::ModrinthHashesLite>::read(const Value& v) {
+  mods::ModrinthHashesLite out;
+  Record r(v, "struct ModrinthHashesLite", 1);
+  r.req("sha1", out.sha1);
+  TRY_VOID(r.done());
+  return out;
+}
+
+Result<mods::ModrinthFileLite> Reader<mods::ModrinthFileLite>::read(const Value& v) {
+  mods::ModrinthFileLite out;
+  Record r(v, "struct ModrinthFileLite", 4);
+  r.req("hashes", out.hashes).req("url", out.url).req("filename", out.filename);
+  r.req("primary", out.primary);
+  TRY_VOID(r.done());
+  return out;
+}
+
+Result<mods::ModrinthVersionLite> Reader<mods::ModrinthVersionLite>::read(const Value& v) {
+  mods::ModrinthVersionLite out;
+  Record r(v, "struct ModrinthVersionLite", 4);
+  r.req("id", out.id).req("project_id", out.project_id).req("version_number", out.version_number);
+  r.req("files", out.files);
+  TRY_VOID(r.done());
+  return out;
+}
+
+Result<mods::ModrinthProjectLite> Reader<mods::ModrinthProjectLite>::read(const Value& v) {
+  mods::ModrinthProjectLite out;
+  Record r(v, "struct ModrinthProjectLite", 2);
+  r.req("title", out.title).opt("icon_url", out.icon_url);
+  TRY_VOID(r.done());
+  return out;
+}
+
+}  // namespace json
