@@ -45,6 +45,11 @@ Result<commands::InstallModpackArgs> Reader<commands::InstallModpackArgs>::read(
       .opt("name", a.name)
       .opt("icon_url", a.icon_url);
   TRY_VOID(r.done());
+  if (v.is_object()) {
+    if (v.count("sha1") > 1) return LauncherError::json("duplicate field `sha1`");
+    if (const Value* sha1 = v.find("sha1"))
+      a.sha1 = TRY(json::read<std::optional<std::string>>(*sha1));
+  }
   return a;
 }
 

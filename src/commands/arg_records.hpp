@@ -35,6 +35,8 @@ struct InstallModpackArgs {
   std::string version_number;
   std::optional<std::string> name;
   std::optional<std::string> icon_url;
+  // The pack file's SHA-1, an extra key of the object form (not part of the array form).
+  std::optional<std::string> sha1;
 };
 
 }  // namespace commands

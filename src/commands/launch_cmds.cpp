@@ -16,12 +16,7 @@
 #include "versions/install.hpp"
 
 namespace commands {
-namespace {
 
-namespace fs = std::filesystem;
-using RunningGames = AppState::Shared<AppState::RunningGames>;
-
-// install:progress for one instance; a failure to emit is ignored by the emitter.
 versions::install::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std::string id) {
   return [app = std::move(app), id = std::move(id)](std::string_view stage, uint64_t current,
                                                     uint64_t total) {
@@ -33,6 +28,11 @@ versions::install::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std:
     app->emit("install:progress", o);
   };
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+using RunningGames = AppState::Shared<AppState::RunningGames>;
 
 // Holds the instance's place in running_games while the launch prepares the game, so a second
 // launch of the same instance is refused; given up again when the launch fails before the start.

@@ -4,9 +4,6 @@
 
 namespace commands {
 
-Answer install_modpack(Ctx&, InstallModpackArgs) {
-  return not_implemented("install_modpack");
-}
 Answer fps_boost(Ctx&, std::string) {
   return not_implemented("fps_boost");
 }

@@ -1,0 +1,18 @@
+// install_modpack: the pack becomes a new instance while the instance store stays locked.
+#include "commands/commands.hpp"
+#include "modpack/install.hpp"
+
+namespace commands {
+
+Answer install_modpack(Ctx& c, InstallModpackArgs a) {
+  modpack::ModpackInstallRequest req{std::move(a.mrpack_url), std::move(a.project_id),
+                                     std::move(a.version_id), std::move(a.version_number),
+                                     std::move(a.name),       std::move(a.icon_url),
+                                     std::move(a.sha1)};
+  auto progress = emit_modpack_progress(c.app);
+  auto store = c.state.instance_store->lock();
+  auto id = TRY(modpack::install_modpack(progress, req, *c.state.client, *c.state.paths, *store));
+  return json::Out(id);
+}
+
+}  // namespace commands

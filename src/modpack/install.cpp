@@ -1,0 +1,187 @@
+// The modpack install: the pack, the instance, the listed files and the overrides.
+#include "modpack/install.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include "core/fs.hpp"
+#include "core/sha1.hpp"
+#include "platform/download_engine.hpp"
+#include "platform/runtime.hpp"
+
+namespace fs = std::filesystem;
+
+namespace modpack {
+namespace {
+
+bool is_http_url(std::string_view url) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::string head = lower(url.substr(0, 8));
+  return head.starts_with("http://") || head.starts_with("https://");
+}
+
+// The whole pack body, at most `limit` bytes.
+Result<std::string> fetch_pack(http::Client& client, const std::string& url, uint64_t limit) {
+  std::string body;
+  long refused = 0;
+  bool too_large = false;
+  http::Request req;
+  req.url = url;
+  auto st = client.stream(
+      req,
+      [&](long status, const http::Headers&) {
+        if (status >= 400 && status <= 599) {
+          refused = status;
+          return false;
+        }
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (body.size() + chunk.size() > limit) {
+          too_large = true;
+          return false;
+        }
+        body.append(chunk);
+        return true;
+      });
+  if (too_large) return LauncherError::other("mrpack: archive too large");
+  if (refused) {
+    http::Response r;
+    r.status = refused;
+    r.url = url;
+    return r.error_for_status().error();
+  }
+  if (!st) return std::move(st).error();
+  return body;
+}
+
+Status create_dirs(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fsx::io_error(ec);
+  return {};
+}
+
+Status write_file(const fs::path& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return fsx::io_error(errno);
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return fsx::io_error(err);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return fsx::io_error(errno);
+  return {};
+}
+
+}  // namespace
+
+Loader loader_from_dependencies(const std::map<std::string, std::string>& deps) {
+  static const std::pair<const char*, Loader> kOrder[] = {{"fabric-loader", Loader::Fabric},
+                                                          {"quilt-loader", Loader::Quilt},
+                                                          {"forge", Loader::Forge},
+                                                          {"neoforge", Loader::NeoForge}};
+  for (const auto& [key, loader] : kOrder)
+    if (deps.count(key)) return loader;
+  return Loader::Vanilla;
+}
+
+bool override_progress_due(uint64_t j, uint64_t n) {
+  return j % 16 == 0 || j + 1 == n;
+}
+
+Status download_to_path_sha1(http::Client& client, const std::string& url, const fs::path& target,
+                             const std::string& sha1) {
+  platform::DownloadJob job;
+  job.url = url;
+  job.target = target;
+  job.sha1 = sha1;
+  job.reuse = platform::Reuse::Sha1;
+  return platform::download(client, std::move(job));
+}
+
+Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
+                                    const ModpackInstallRequest& req, http::Client& client,
+                                    const Paths& paths, InstanceStore& store,
+                                    const ModpackLimits& limits) {
+  progress("modpack-download", 0, 1);
+  std::string body = TRY(fetch_pack(client, req.mrpack_url, limits.archive));
+  if (req.sha1 && sha1_hex(body) != *req.sha1) return LauncherError::hash_mismatch(req.mrpack_url);
+  progress("modpack-download", 1, 1);
+
+  auto pack = TRY(platform::blocking([&]() -> Result<Mrpack> {
+    try {
+      return read_mrpack(body, limits);
+    } catch (const std::exception& e) {
+      return LauncherError::other(std::string("zip task: ") + e.what());
+    }
+  }));
+  std::string().swap(body);  // the archive is no longer needed; the overrides are in `pack`
+
+  const auto& deps = pack.index.dependencies;
+  auto mc = deps.find("minecraft");
+  if (mc == deps.end()) return LauncherError::other("mrpack: no minecraft version in dependencies");
+  if (!fsx::is_plain_component(mc->second))
+    return LauncherError::other("mrpack: invalid minecraft version: " + mc->second);
+
+  std::string name = req.name ? *req.name : pack.index.name;
+  std::string id = store.create(std::move(name), mc->second, 1024, 4096).id;
+  Instance* inst = store.get_mut(id);
+  inst->loader = loader_from_dependencies(deps);
+  inst->modpack =
+      ModpackRef{req.project_id, req.version_id, req.version_number, pack.index.name, req.icon_url};
+  TRY_VOID(store.save(paths));
+
+  const fs::path dir = paths.instance_dir(id);
+  TRY_VOID(create_dirs(dir));
+
+  const auto& files = pack.index.files;
+  std::set<fs::path> made{dir};
+  auto make_parent = [&](const fs::path& target) -> Status {
+    fs::path parent = target.parent_path();
+    if (made.count(parent)) return {};
+    TRY_VOID(create_dirs(parent));
+    made.insert(parent);
+    return {};
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    const ModpackFile& f = files[i];
+    if (f.env && f.env->client && *f.env->client == "unsupported") continue;
+    if (f.downloads.empty()) return LauncherError::other("mrpack: no downloads for " + f.path);
+    std::string rel = TRY(sanitize_relative_path(f.path));
+    if (!is_http_url(f.downloads.front()))
+      return LauncherError::other("mrpack: unsupported download address: " + f.downloads.front());
+    fs::path target = dir / rel;
+    TRY_VOID(make_parent(target));
+    TRY_VOID(download_to_path_sha1(client, f.downloads.front(), target, f.hashes.sha1));
+    progress("modpack-files", i + 1, files.size());
+  }
+
+  const uint64_t n = pack.overrides.size();
+  for (uint64_t j = 0; j < n; ++j) {
+    const OverrideEntry& o = pack.overrides[j];
+    std::string rel = TRY(sanitize_relative_path(o.path));
+    fs::path target = dir / rel;
+    TRY_VOID(make_parent(target));
+    TRY_VOID(write_file(target, o.contents));
+    if (override_progress_due(j, n)) progress("modpack-overrides", j + 1, n);
+  }
+  return id;
+}
+
+}  // namespace modpack

@@ -1,0 +1,51 @@
+#pragma once
+// Installing a Modrinth modpack as a new instance.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/result.hpp"
+#include "instance/instance.hpp"
+#include "modpack/mrpack.hpp"
+#include "paths/paths.hpp"
+#include "platform/http/client.hpp"
+#include "versions/install.hpp"
+
+namespace modpack {
+
+struct ModpackInstallRequest {
+  std::string mrpack_url;
+  std::string project_id;
+  std::string version_id;
+  std::string version_number;
+  std::optional<std::string> name;
+  std::optional<std::string> icon_url;
+  // The pack file's SHA-1 from the catalogue; the downloaded archive must match it when given.
+  std::optional<std::string> sha1;
+};
+
+// The loader a pack asks for: the first of "fabric-loader", "quilt-loader", "forge", "neoforge"
+// present among the dependencies, else vanilla.
+Loader loader_from_dependencies(const std::map<std::string, std::string>& dependencies);
+
+// Whether override number j (0-based) of n is reported: every 16th from the first, and the last.
+bool override_progress_due(uint64_t j, uint64_t n);
+
+// Leaves a target whose SHA-1 already matches; otherwise fetches it into its part file (the
+// extension replaced by "part") while hashing and moves it into place when the digest matches.
+// The caller has created the parent folder.
+Status download_to_path_sha1(http::Client& client, const std::string& url,
+                             const std::filesystem::path& target, const std::string& sha1);
+
+// Downloads the pack, reads it (on the blocking pool), creates the instance in `store` (held
+// locked by the caller) with the pack's game version and loader and saves the store once, then
+// fetches the listed client files one after another and writes the overrides over them. Reports
+// ("modpack-download", 0|1, 1), ("modpack-files", i + 1, files) and ("modpack-overrides", j + 1,
+// n). The first error ends the install; what was done before it stays. Returns the new id.
+Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
+                                    const ModpackInstallRequest& request, http::Client& client,
+                                    const Paths& paths, InstanceStore& store,
+                                    const ModpackLimits& limits = {});
+
+}  // namespace modpack

@@ -1,0 +1,93 @@
+#pragma once
+// Modrinth modpack archives (.mrpack): a ZIP file holding "modrinth.index.json" and the folder
+// "overrides/". Read from memory with libarchive, entry by entry; nothing is extracted here.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+
+namespace modpack {
+
+struct ModpackHashes {
+  std::string sha1;
+  std::optional<std::string> sha512;
+};
+
+struct ModpackEnv {
+  std::optional<std::string> client;
+  std::optional<std::string> server;
+};
+
+struct ModpackFile {
+  std::string path;
+  ModpackHashes hashes;
+  std::vector<std::string> downloads;
+  std::optional<uint64_t> file_size;
+  std::optional<ModpackEnv> env;
+};
+
+struct ModpackIndex {
+  uint32_t format_version = 0;
+  std::string version_id;
+  std::string name;
+  std::optional<std::string> summary;
+  std::vector<ModpackFile> files;
+  // Game version ("minecraft") and loader keys; a key given twice is an error.
+  std::map<std::string, std::string> dependencies;
+};
+
+// One file of the archive's override folder: its path after "overrides/" and its bytes.
+struct OverrideEntry {
+  std::string path;
+  std::string contents;
+};
+
+struct Mrpack {
+  ModpackIndex index;
+  std::vector<OverrideEntry> overrides;  // in archive order
+};
+
+// What a pack may cost in memory. A zip bomb meets these before it meets the heap.
+struct ModpackLimits {
+  uint64_t archive = 2ull << 30;    // the downloaded body: "mrpack: archive too large"
+  uint64_t overrides = 1ull << 30;  // all override bytes: "mrpack: overrides too large"
+  uint64_t index = 64ull << 20;     // modrinth.index.json: "mrpack: index too large"
+};
+
+// Reads the index and the override files. Errors: Zip (not a ZIP, an entry that cannot be
+// opened), Io (an entry that cannot be read), "mrpack: missing modrinth.index.json", Json (an
+// index that is not of the shape above), "unsafe path: <name>" (an override that is not a regular
+// file, or whose stored name holds a backslash or NUL byte), and the limits above. The last
+// index entry of that name wins; folder entries and everything outside "overrides/" are skipped.
+Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits = {});
+
+// A pack path made only of plain components ("mods/a.jar", also "mods//a.jar" and "mods/./a.jar",
+// given back unchanged), or "unsafe path: <path>": empty, absolute, a leading "." component, any
+// ".." component, a backslash or a NUL byte.
+Result<std::string> sanitize_relative_path(std::string_view path);
+
+}  // namespace modpack
+
+namespace json {
+template <>
+struct Reader<modpack::ModpackHashes> {
+  static Result<modpack::ModpackHashes> read(const Value& v);
+};
+template <>
+struct Reader<modpack::ModpackEnv> {
+  static Result<modpack::ModpackEnv> read(const Value& v);
+};
+template <>
+struct Reader<modpack::ModpackFile> {
+  static Result<modpack::ModpackFile> read(const Value& v);
+};
+template <>
+struct Reader<modpack::ModpackIndex> {
+  static Result<modpack::ModpackIndex> read(const Value& v);
+};
+}  // namespace json
