@@ -4,12 +4,6 @@
 
 namespace commands {
 
-Answer fps_boost(Ctx&, std::string) {
-  return not_implemented("fps_boost");
-}
-Answer tuning_mega_boost(Ctx&, std::string) {
-  return not_implemented("tuning_mega_boost");
-}
 Answer check_update(Ctx&) {
   return not_implemented("check_update");
 }
