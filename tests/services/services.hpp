@@ -385,18 +385,17 @@ struct Services {
     return names;
   }
 
-  // What the page fetches itself: avatars, the ranks list and the Modrinth catalogue.
+  // What the page fetches itself: avatars and the ranks list (the Modrinth catalogue is the
+  // area in modrinth.cpp).
   void page() {
     const std::string heads = base("mc_heads", "/heads");
     const std::string pack = base("pack_host", "/pack");
-    const std::string modrinth = base("modrinth_api", "/modrinth");
     std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
     for (const std::string& p :
          {"/avatar/" + std::string(kUuid) + "/40", "/avatar/" + std::string(kUuid) + "/64/nohelm",
           "/body/" + std::string(kUsername) + "/300", "/body/" + std::string(kUuid) + "/300"})
       srv.add_file(heads + p, png, "image/png");
     srv.add_json(pack + "/ranks.json", json{{"ranks", {{kUuid, "admin"}}}}.dump());
-    srv.add_json(modrinth + "/v2/search", R"({"hits":[],"offset":0,"limit":30,"total_hits":0})");
     // The rest have no fixture; pointing them here keeps every request on loopback.
     for (auto [key, prefix] :
          std::vector<std::pair<const char*, const char*>>{{"fabric_meta", "/fabric"},
@@ -404,7 +403,6 @@ struct Services {
                                                           {"forge_files", "/forge-files"},
                                                           {"forge_maven", "/forge-maven"},
                                                           {"neoforge_maven", "/neoforge"},
-                                                          {"modrinth_cdn", "/modrinth-cdn"},
                                                           {"mcstatus", "/mcstatus"},
                                                           {"website", "/site"}})
       base(key, prefix);
@@ -427,7 +425,9 @@ struct Services {
     srv.add_handler("/_requests", [this](const RecordedRequest&) {
       json out = json::array();
       for (const auto& r : srv.requests()) {
-        if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold") continue;
+        if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold" ||
+            r.path == "/_modrinth")
+          continue;
         json headers = json::object();
         for (const auto& [k, v] : r.headers) headers[k] = v;
         out.push_back({{"method", r.method},

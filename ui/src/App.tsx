@@ -4,6 +4,7 @@ import { PlayerCard } from "./components/PlayerCard";
 import { Sidebar } from "./components/Sidebar";
 import type { PageKey } from "./pages";
 import { AccountsPage } from "./pages/AccountsPage";
+import { DiscoverPage } from "./pages/DiscoverPage";
 import { HomePage } from "./pages/HomePage";
 import { LibraryPage } from "./pages/LibraryPage";
 import { SettingsPage } from "./pages/SettingsPage";
@@ -59,6 +60,9 @@ export function App() {
       break;
     case "tuning":
       content = <TuningPage />;
+      break;
+    case "discover":
+      content = <DiscoverPage />;
       break;
     default:
       content = null;

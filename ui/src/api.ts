@@ -6,6 +6,7 @@ import type {
   AppSettings,
   FpsBoostResult,
   Instance,
+  InstalledMod,
   JoinServer,
   Loader,
   PvpBoostResult,
@@ -44,7 +45,7 @@ export const api = {
   saveSettings: (settings: AppSettings) => call<null>("save_settings", { settings }),
   checkUpdate: () => call("check_update"),
   applyUpdate: (url: string) => call<null>("apply_update", { url }),
-  listInstanceMods: (instanceId: string) => call("list_instance_mods", { instanceId }),
+  listInstanceMods: (instanceId: string) => call<InstalledMod[]>("list_instance_mods", { instanceId }),
   installMod: (args: unknown) => call("install_mod", { args }),
   removeInstanceMod: (instanceId: string, filename: string) =>
     call<null>("remove_instance_mod", { instanceId, filename }),

@@ -7,6 +7,7 @@ export interface PageEndpoints {
   mcstatus: string;
   pack_host: string;
   website: string;
+  modrinth_site: string;
   community_host: string;
   app_id: string;
 }
@@ -17,6 +18,7 @@ export const DEFAULT_ENDPOINTS: PageEndpoints = {
   mcstatus: "https://api.mcstatus.io",
   pack_host: "https://zarvi.example",
   website: "https://zarvi.example",
+  modrinth_site: "https://modrinth.com",
   community_host: "play.zarvi.example",
   app_id: "example.zarvi.launcher",
 };

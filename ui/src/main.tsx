@@ -7,6 +7,7 @@ import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
 import "./styles/tuning.css";
+import "./styles/discover.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(
   <StrictMode>

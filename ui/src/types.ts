@@ -103,3 +103,14 @@ export interface ResourcePackInfo {
   enabled: boolean;
   size: number;
 }
+
+export interface InstalledMod {
+  filename: string;
+  size: number;
+  enabled: boolean;
+  project_id: string | null;
+  version_id: string | null;
+  version_number: string | null;
+  project_title: string | null;
+  icon_url: string | null;
+}

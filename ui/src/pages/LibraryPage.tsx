@@ -2,6 +2,7 @@ import { type ReactNode, useCallback, useEffect, useReducer, useRef, useState } 
 import { api, onEvent } from "../api";
 import { errorText } from "../bridge";
 import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
+import { InstalledMods } from "../components/InstalledMods";
 import { appendLog, runReducer, stateOf, type RunState } from "../runState";
 import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
@@ -303,6 +304,12 @@ function InstanceDetail(props: {
           </div>
         </div>
       </div>
+      {inst.loader !== "vanilla" && (
+        <div className="detail-card">
+          <div className="detail-card-title">Installierte Mods</div>
+          <InstalledMods instance={inst} />
+        </div>
+      )}
       {lines.length > 0 && <LogPane lines={lines} log={props.log} />}
     </>
   );
