@@ -11,6 +11,7 @@
     active_uuid: seed.active_uuid ?? null,
     instances: clone(seed.instances) || [],
     versions: clone(seed.versions) || [],
+    crash: clone(seed.crash) || null,
     settings: clone(seed.settings) || {
       default_min_ram_mb: 1024,
       default_max_ram_mb: 4096,
@@ -57,6 +58,11 @@
     launch_instance: { instanceId: "string", "server?": "object" },
     stop_instance: { instanceId: "string" },
     open_instance_folder: { instanceId: "string" },
+    analyze_crash: { instanceId: "string" },
+    fix_missing_mod: { instanceId: "string", modId: "string" },
+    fix_outdated_mod: { instanceId: "string", modId: "string" },
+    fix_crashing_mod: { instanceId: "string", filename: "string" },
+    fix_oom: { instanceId: "string", newMaxRamMb: "number" },
     get_settings: {},
     save_settings: { settings: "object" },
   };
@@ -140,6 +146,28 @@
     },
     open_instance_folder: ({ instanceId }) => {
       if (!findInstance(instanceId)) throw notFound(instanceId);
+      return null;
+    },
+    // The crash analysis and repairs: the seed's `crash` gives the analysis, and `found` maps a mod
+    // id to the answer of fix_missing_mod / fix_outdated_mod (true when not listed).
+    analyze_crash: () => {
+      const crash = state.crash || {};
+      if (crash.analyzeError) throw crash.analyzeError;
+      return crash.analysis || { log_path: null, crash_path: null, raw_excerpt: "", issues: [] };
+    },
+    fix_missing_mod: ({ instanceId, modId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      return state.crash?.found?.[modId] ?? true;
+    },
+    fix_outdated_mod: ({ instanceId, modId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      return state.crash?.found?.[modId] ?? true;
+    },
+    fix_crashing_mod: () => null,
+    fix_oom: ({ instanceId, newMaxRamMb }) => {
+      const inst = findInstance(instanceId);
+      if (!inst) throw notFound(instanceId);
+      inst.max_ram_mb = Math.max(newMaxRamMb, inst.min_ram_mb);
       return null;
     },
     get_settings: () => state.settings,

@@ -191,3 +191,105 @@ export async function ramAndLoader(env) {
   assertEq(await text(page, ".instance-detail .loader-tab.active .loader-tab-label"), "NeoForge", "active loader");
   await done(s);
 }
+
+export async function crashDialog(env) {
+  const inst = instance("Crashy", { max_ram_mb: 4096 });
+  const issues = [
+    { kind: "missing_mod", mod_id: "fabric-api", required_version: "0.83.0", wanted_by: "modmenu" },
+    { kind: "outdated_mod", mod_id: "sodium", required_version: null, current_version: null, wanted_by: "iris" },
+    { kind: "out_of_memory", current_max_mb: null },
+    { kind: "crashing_mod", mod_id: "ghost", filename: null, reason: "Im Crash-Report als Verursacher markiert" },
+    { kind: "unknown", reason: "<i>java.lang.IllegalStateException</i>" },
+  ];
+  const analysis = { log_path: "/x/latest.log", crash_path: null, raw_excerpt: "line one\n<b>line two</b>", issues };
+  const s = await env.open({ ...signedIn(), instances: [inst], crash: { analysis, found: { sodium: false } } });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await until(async () => (await s.fake(() => window.__fake.subscribers("game:exit"))) === 1, "subscribed");
+  const emit = (ev, payload) => s.fake(([e, p]) => window.__fake.emit(e, p), [ev, payload]);
+
+  // A normal end and a killed game open nothing.
+  await emit("game:exit", { instance_id: inst.id, code: 0 });
+  await emit("game:exit", { instance_id: inst.id, code: null });
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  assertEq((await s.calls("analyze_crash")).length, 0, "no analysis after code 0 or null");
+
+  await emit("game:exit", { instance_id: inst.id, code: 1 });
+  const modal = page.locator(".modal.crash-modal");
+  await modal.getByRole("heading", { name: "Spiel ist abgestürzt" }).waitFor();
+  assertEq((await s.calls("analyze_crash"))[0].args, { instanceId: inst.id }, "analysis asked");
+  assertEq(await text(page, ".crash-head .hint"), "5 Probleme erkannt · 4 davon auto-fixbar", "hint line");
+  const rows = modal.locator(".crash-issue");
+  assertEq(await rows.locator(".crash-issue-title").allInnerTexts(), [
+    "Fehlende Mod: fabric-api", "Veraltete Mod: sodium", "Nicht genug RAM", "Mod stürzt ab: ghost", "Unbekannter Crash",
+  ], "titles");
+  assertEq(await rows.locator(".crash-issue-desc").allInnerTexts(), [
+    'wird von "modmenu" benötigt', "Hast ?, gebraucht neuere Version", "Erhöht max RAM von 4.0 GB auf 6.0 GB",
+    "Im Crash-Report als Verursacher markiert", "<i>java.lang.IllegalStateException</i>",
+  ], "descriptions, outside text shown as text");
+  assertEq(await rows.nth(3).locator("button").count(), 0, "no button without a file");
+  assertEq(await rows.nth(4).locator("button").count(), 0, "no button for unknown");
+  assertEq(await modal.locator("i, b").count(), 0, "no markup from outside");
+
+  await rows.nth(0).getByRole("button", { name: "Installieren" }).click();
+  await rows.nth(0).locator(".tag.active", { hasText: "✓ Gefixt" }).waitFor();
+  assert(await rows.nth(0).evaluate((el) => el.classList.contains("fixed")), "row marked fixed");
+  assertEq((await s.calls("fix_missing_mod"))[0].args, { instanceId: inst.id, modId: "fabric-api" }, "missing repair");
+
+  await rows.nth(1).getByRole("button", { name: "Updaten" }).click();
+  await modal.locator(".error-box").waitFor();
+  assertEq(await text(modal, ".error-box"), 'Error: Kein passendes Update für "sodium" gefunden', "not-found text");
+  await rows.nth(1).getByRole("button", { name: "Updaten" }).waitFor();
+
+  await rows.nth(2).getByRole("button", { name: "RAM erhöhen" }).click();
+  await rows.nth(2).getByText("✓ Gefixt").waitFor();
+  assertEq(await modal.locator(".error-box").count(), 0, "the next repair clears the error");
+  assertEq((await s.calls("fix_oom"))[0].args, { instanceId: inst.id, newMaxRamMb: 6144 }, "oom repair");
+  assertEq(await rows.nth(2).locator(".crash-issue-desc").innerText(), "Erhöht max RAM von 4.0 GB auf 6.0 GB", "old texts kept");
+  await modal.getByRole("button", { name: "Trotzdem nochmal starten" }).waitFor();
+
+  await modal.getByRole("button", { name: "▸ Log anzeigen" }).click();
+  assertEq(await text(modal, ".crash-log"), "line one\n<b>line two</b>", "excerpt as text");
+  await screenshot(page, "12-crash-dialog");
+  await modal.getByRole("button", { name: "▾ Log einklappen" }).click();
+  assertEq(await modal.locator(".crash-log").count(), 0, "excerpt folded");
+
+  // A new crash replaces the dialog; with everything fixed the retry becomes the big button.
+  await s.fake(() => {
+    window.__fake.state.crash.analysis = {
+      log_path: null, crash_path: null, raw_excerpt: "",
+      issues: [{ kind: "crashing_mod", mod_id: "bad", filename: "bad.jar", reason: "Grund" }],
+    };
+  });
+  await emit("game:exit", { instance_id: inst.id, code: 137 });
+  await until(async () => (await text(page, ".crash-head .hint")) === "1 Problem erkannt · 1 davon auto-fixbar", "new dialog");
+  await modal.getByRole("button", { name: "Deaktivieren" }).click();
+  assertEq((await s.calls("fix_crashing_mod"))[0].args, { instanceId: inst.id, filename: "bad.jar" }, "crashing repair");
+  const retry = modal.getByRole("button", { name: "▶ Erneut starten" });
+  await retry.waitFor();
+  assertEq(await retry.getAttribute("class"), "btn primary big", "big retry");
+  await retry.click();
+  await until(async () => (await page.locator(".crash-modal").count()) === 0, "dialog closed");
+  await until(async () => (await s.calls("launch_instance")).length === 1, "started again");
+  assertEq((await s.calls("launch_instance"))[0].args, { instanceId: inst.id }, "same instance, no server");
+
+  // No issues at all; the backdrop closes the dialog.
+  await s.fake(() => {
+    window.__fake.state.crash.analysis = { log_path: null, crash_path: null, raw_excerpt: "", issues: [] };
+  });
+  await emit("game:exit", { instance_id: inst.id, code: 1 });
+  await modal.getByText("Wir konnten kein bekanntes Muster im Crash-Report erkennen. Schau ins Log für Details.").waitFor();
+  assertEq(await text(page, ".crash-head .hint"), "Konnte das Problem nicht automatisch erkennen.", "no-issue hint");
+  await modal.getByRole("button", { name: "Trotzdem nochmal starten" }).waitFor();
+  await page.mouse.click(5, 5);
+  await until(async () => (await page.locator(".crash-modal").count()) === 0, "backdrop closes");
+
+  // A failed analysis opens nothing.
+  await s.fake(() => {
+    window.__fake.state.crash.analyzeError = "io: broken";
+  });
+  await emit("game:exit", { instance_id: inst.id, code: 1 });
+  await until(async () => (await s.calls("analyze_crash")).length === 4, "asked again");
+  assertEq(await page.locator(".crash-modal").count(), 0, "no dialog after a failed analysis");
+  await done(s);
+}

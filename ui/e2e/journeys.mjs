@@ -1,6 +1,6 @@
 // The page journeys in the order they run.
 import { firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
-import { deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader } from "./journeys-library.mjs";
+import { crashDialog, deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 
 export const journeys = [
@@ -13,6 +13,7 @@ export const journeys = [
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],
+  ["crash dialog: issues, repairs, excerpt and the new start", crashDialog],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
   ["screenshots of every page at both window sizes", screenshots],
 ];

@@ -3,9 +3,11 @@ import { api, onEvent } from "../api";
 import { errorText } from "../bridge";
 import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
 import { InstalledMods } from "../components/InstalledMods";
+import type { CrashAnalysis } from "../crash";
 import { appendLog, runReducer, stateOf, type RunState } from "../runState";
 import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
+import { CrashModal } from "./CrashModal";
 import { LoaderPicker, NewModpackModal, RamEditor } from "./InstanceDialogs";
 
 /** Instances that match the filter text (blank after trimming lists all; matching is untrimmed). */
@@ -77,6 +79,11 @@ export function LibraryPage(props: {
   const [log, setLog] = useState<LogLine[]>([]);
   const [creating, setCreating] = useState(false);
   const [filter, setFilter] = useState("");
+  // The open crash dialog; each analysis opens a fresh one (`seq`), replacing one that is open.
+  const [crash, setCrash] = useState<{ id: string; analysis: CrashAnalysis; seq: number } | null>(
+    null,
+  );
+  const crashSeq = useRef(0);
   const alive = useRef(true);
   const { jumpTarget } = props;
 
@@ -108,7 +115,23 @@ export function LibraryPage(props: {
         setLog((cur) => appendLog(cur, l));
         dispatch({ type: "log", payload: l });
       }),
-      onEvent<GameExit>("game:exit", (e) => dispatch({ type: "exit", payload: e })),
+      onEvent<GameExit>("game:exit", (e) => {
+        dispatch({ type: "exit", payload: e });
+        // An abnormal end: the analysis opens the crash dialog (a failed analysis opens nothing).
+        if (e.code === null || e.code === 0) return;
+        api.analyzeCrash(e.instance_id).then(
+          (analysis) => {
+            if (!alive.current) return;
+            crashSeq.current += 1;
+            setCrash({
+              id: e.instance_id,
+              analysis: analysis as CrashAnalysis,
+              seq: crashSeq.current,
+            });
+          },
+          () => {},
+        );
+      }),
     ];
     return () => {
       alive.current = false;
@@ -143,6 +166,7 @@ export function LibraryPage(props: {
   };
 
   const shown = filterInstances(instances, filter);
+  const crashed = crash ? instances.find((i) => i.id === crash.id) : undefined;
   const count = instances.length;
 
   return (
@@ -224,6 +248,18 @@ export function LibraryPage(props: {
           )}
         </section>
       </div>
+      {crash && crashed && (
+        <CrashModal
+          key={crash.seq}
+          instance={crashed}
+          analysis={crash.analysis}
+          onClose={() => setCrash(null)}
+          onRetry={() => {
+            setCrash(null);
+            play(crashed);
+          }}
+        />
+      )}
       {creating && (
         <NewModpackModal
           onClose={() => setCreating(false)}

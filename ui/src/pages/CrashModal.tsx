@@ -1,0 +1,126 @@
+// The dialog after a crash: the detected issues with their one-click repairs, the log excerpt,
+// and a new start.
+import { useState } from "react";
+import { api } from "../api";
+import "../styles/crash.css";
+import { errorText } from "../bridge";
+import {
+  crashSummary,
+  describeIssue,
+  fixableCount,
+  repairIssue,
+  type CrashAnalysis,
+  type CrashIssue,
+} from "../crash";
+import type { Instance } from "../types";
+
+function CrashIssueRow(props: {
+  issue: CrashIssue;
+  busy: boolean;
+  fixed: boolean;
+  onFix: () => void;
+  instance: Instance;
+}) {
+  const d = describeIssue(props.issue, props.instance);
+  return (
+    <div className={props.fixed ? "crash-issue fixed" : "crash-issue"}>
+      <div className="crash-issue-icon">{d.icon}</div>
+      <div className="crash-issue-body">
+        <div className="crash-issue-title">{d.title}</div>
+        <div className="crash-issue-desc">{d.description}</div>
+      </div>
+      {d.fixOffered &&
+        (props.fixed ? (
+          <span className="tag active">✓ Gefixt</span>
+        ) : (
+          <button
+            type="button"
+            className="btn primary small-btn"
+            disabled={props.busy}
+            onClick={props.onFix}
+          >
+            {props.busy ? "..." : d.fixLabel}
+          </button>
+        ))}
+    </div>
+  );
+}
+
+export function CrashModal(props: {
+  instance: Instance;
+  analysis: CrashAnalysis;
+  onClose: () => void;
+  onRetry: () => void;
+}) {
+  const { instance, analysis } = props;
+  const issues = analysis.issues;
+  const [busy, setBusy] = useState<number | null>(null);
+  const [fixed, setFixed] = useState<ReadonlySet<number>>(new Set());
+  const [error, setError] = useState<string | null>(null);
+  const [logOpen, setLogOpen] = useState(false);
+
+  const fixable = fixableCount(issues);
+  const allFixed = fixable > 0 && fixed.size >= fixable;
+
+  const repair = (i: number) => {
+    setBusy(i);
+    setError(null);
+    repairIssue(issues[i], instance, api)
+      .then(
+        () => setFixed((cur) => new Set(cur).add(i)),
+        (err) => setError(errorText(err)),
+      )
+      .finally(() => setBusy(null));
+  };
+
+  return (
+    <div className="modal-backdrop" onClick={props.onClose}>
+      <div className="modal crash-modal" onClick={(e) => e.stopPropagation()}>
+        <div className="crash-head">
+          <span className="crash-icon">⚠</span>
+          <div>
+            <h2>Spiel ist abgestürzt</h2>
+            <p className="hint">{crashSummary(issues)}</p>
+          </div>
+        </div>
+        {error !== null && <div className="error-box">{error}</div>}
+        <div className="crash-issues">
+          {issues.length === 0 ? (
+            <p className="hint">
+              Wir konnten kein bekanntes Muster im Crash-Report erkennen. Schau ins Log für Details.
+            </p>
+          ) : (
+            issues.map((issue, i) => (
+              <CrashIssueRow
+                key={i}
+                issue={issue}
+                busy={busy === i}
+                fixed={fixed.has(i)}
+                onFix={() => repair(i)}
+                instance={instance}
+              />
+            ))
+          )}
+        </div>
+        <button type="button" className="btn ghost small-btn" onClick={() => setLogOpen((o) => !o)}>
+          {logOpen ? "▾ Log einklappen" : "▸ Log anzeigen"}
+        </button>
+        {logOpen && <pre className="crash-log">{analysis.raw_excerpt}</pre>}
+        <div className="modal-actions">
+          <button type="button" className="btn ghost" onClick={props.onClose}>
+            Schließen
+          </button>
+          {allFixed ? (
+            <button type="button" className="btn primary big" onClick={props.onRetry}>
+              ▶ Erneut starten
+            </button>
+          ) : (
+            <button type="button" className="btn primary" onClick={props.onRetry}>
+              Trotzdem nochmal starten
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
