@@ -10,6 +10,7 @@
 
 #include "core/fs.hpp"
 #include "launch/utf8.hpp"
+#include "mods/meta.hpp"
 #include "platform/runtime.hpp"
 #include "tuning/text.hpp"
 
@@ -57,10 +58,7 @@ json::Out ResourcePackInfo::to_json() const {
 }
 
 Status safe_name(std::string_view name) {
-  if (name.empty() || name == ".." ||
-      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
-    return LauncherError::other("invalid filename");
-  return {};
+  return mods::safe_name(name);
 }
 
 Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,

@@ -213,6 +213,48 @@ void seed(Catalogue& c, const std::string& pack_url_base) {
   (void)pack_url_base;
 }
 
+// The FPS boost's performance mods: their version lists, projects and files only (they are not
+// in the search). Every lookup answers one version for the loader and game version asked for,
+// except "loadmyresources" (no version: an empty list) and "krypton" (no primary file).
+void serve_fps_mods(Services& s, const std::string& api, const std::string& cdn) {
+  const std::vector<std::string> slugs = {"sodium",        "lithium",         "ferrite-core",
+                                          "entityculling", "dynamic-fps",     "immediatelyfast",
+                                          "krypton",       "loadmyresources", "embeddium",
+                                          "modernfix",     "nvidium"};
+  for (const std::string& slug : slugs) {
+    const std::string id = "fps-" + slug;
+    const std::string file = slug + "-stand-in-1.0.jar";
+    auto served =
+        s.srv.add_file(cdn + "/data/" + id + "/" + file, body_of(id), "application/java-archive");
+    s.srv.add_handler(
+        api + "/v2/project/" + id, cors([id, slug](const RecordedRequest&) {
+          std::string title = slug;
+          title[0] = static_cast<char>(std::toupper(title[0]));
+          return json_reply(
+              200,
+              {{"id", id}, {"slug", slug}, {"title", title + " Stand-in"}, {"icon_url", nullptr}});
+        }));
+    s.srv.add_handler(api + "/v2/project/" + slug + "/version",
+                      cors([id, slug, file, served](const RecordedRequest& r) {
+                        if (slug == "loadmyresources") return json_reply(200, json::array());
+                        auto q = query_map(r);
+                        json loaders = parse_or_null(q["loaders"]),
+                             games = parse_or_null(q["game_versions"]);
+                        json version = {{"id", id + "-1"},
+                                        {"project_id", id},
+                                        {"version_number", "1.0"},
+                                        {"loaders", loaders},
+                                        {"game_versions", games},
+                                        {"files",
+                                         {{{"hashes", {{"sha1", served.sha1}}},
+                                           {"url", served.url},
+                                           {"filename", file},
+                                           {"primary", slug != "krypton"}}}}};
+                        return json_reply(200, json::array({version}));
+                      }));
+  }
+}
+
 }  // namespace
 
 static const Area kModrinth("modrinth", [](Services& s) {
@@ -400,6 +442,7 @@ static const Area kModrinth("modrinth", [](Services& s) {
     std::lock_guard lk(cat.mu);
     for (const auto& p : cat.projects) projects[p.slug] = p.id;
   }
+  serve_fps_mods(s, api, cdn);
   s.info["modrinth"] = {{"projects", projects}, {"hostile", hostile}};
 });
 
