@@ -23,6 +23,8 @@ using DirPtr = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 // Walks the folder's entries (without "." and ".."), handing each name to `each`; a failed
 // open or read is LauncherError::Io.
+// Walks the folder's entries (without "." and ".."), handing each name (NUL-terminated) to
+// `each`; a failed read is LauncherError::Io.
 template <class F>
 Status for_each_entry(DIR* d, F&& each) {
   while (true) {
@@ -32,8 +34,8 @@ Status for_each_entry(DIR* d, F&& each) {
       if (errno != 0) return fsx::io_error(errno);
       return {};
     }
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
     TRY_VOID(each(name));
   }
 }
@@ -70,11 +72,11 @@ Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
     DirPtr d(::opendir(dir.c_str()), ::closedir);
     if (!d) return fsx::io_error(errno);
     int dfd = ::dirfd(d.get());
-    TRY_VOID(for_each_entry(d.get(), [&](std::string_view name) -> Status {
+    TRY_VOID(for_each_entry(d.get(), [&](const char* entry) -> Status {
+      std::string_view name = entry;
       if (!launch::is_valid_utf8(name)) return {};
       struct stat st;
-      if (::fstatat(dfd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fsx::io_error(errno);
+      if (::fstatat(dfd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return fsx::io_error(errno);
       if (!S_ISREG(st.st_mode)) return {};
       std::string_view base = name;
       bool enabled = true;
@@ -120,7 +122,8 @@ Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const std::string
     {
       DirPtr d(::opendir(dir.c_str()), ::closedir);
       if (!d) return fsx::io_error(errno);
-      TRY_VOID(for_each_entry(d.get(), [&](std::string_view name) -> Status {
+      TRY_VOID(for_each_entry(d.get(), [&](const char* entry) -> Status {
+        std::string_view name = entry;
         if (launch::is_valid_utf8(name) && name.ends_with(".zip")) names.emplace_back(name);
         return {};
       }));
