@@ -1,8 +1,8 @@
-# The window layer: the embedded page, and the GTK/WebKit code that shows it. Only the sources
-# in src/platform/webview/ include the toolkit's headers.
+# The shell: the embedded page, and the GTK/WebKit code that shows it. Only the sources in
+# src/shell/ include the toolkit's headers.
 find_program(ZARVI_BROTLI brotli REQUIRED)
 set(ZARVI_ASSETS_GEN "${CMAKE_BINARY_DIR}/webview_assets")
-set(ZARVI_PLACEHOLDER_DIR "${CMAKE_SOURCE_DIR}/src/platform/webview/placeholder")
+set(ZARVI_PLACEHOLDER_DIR "${CMAKE_SOURCE_DIR}/src/shell/placeholder")
 
 if(ZARVI_BUILD_UI AND EXISTS "${CMAKE_SOURCE_DIR}/ui/package.json")
   find_program(ZARVI_NPM npm REQUIRED)
@@ -37,8 +37,9 @@ add_custom_command(
 
 # The generated asset table: GTK-free, so tests can link it.
 add_library(zarvi_assets STATIC "${ZARVI_ASSETS_GEN}/assets.S" "${ZARVI_ASSETS_GEN}/assets_table.cpp")
-target_link_libraries(zarvi_assets PUBLIC zarvi_core)
+target_link_libraries(zarvi_assets PUBLIC zarvi_base)
 
-file(GLOB ZARVI_WEBVIEW_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/webview/*.cpp")
-add_library(zarvi_webview STATIC ${ZARVI_WEBVIEW_SOURCES})
-target_link_libraries(zarvi_webview PUBLIC zarvi_core zarvi_assets PkgConfig::WEBKIT)
+zarvi_layer_sources(shell ZARVI_SHELL_SOURCES)
+add_library(zarvi_shell STATIC ${ZARVI_SHELL_SOURCES})
+target_include_directories(zarvi_shell PUBLIC "${ZARVI_LAYERS_DIR}/shell")
+target_link_libraries(zarvi_shell PUBLIC zarvi_app zarvi_assets PkgConfig::WEBKIT)

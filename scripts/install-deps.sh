@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev zlib1g-dev libssl-dev libbrotli-dev brotli
   libspdlog-dev libgtest-dev libgmock-dev libcpp-httplib-dev

@@ -1,3 +1,39 @@
-#include "lib.hpp"
+// The launcher's entry point: logging, the application state, then the window and its event loop.
+#include <signal.h>
 
-int main(int argc, char** argv) { run(argc, argv); }
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/logging.hpp"
+#include "state/app_state.hpp"
+
+#ifdef ZARVI_HAS_WEBVIEW
+#include "shell/app.hpp"
+#endif
+
+namespace {
+
+[[noreturn]] void panic(const std::string& message) {
+  std::fprintf(stderr, "thread 'main' panicked: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (!logging::init()) panic("Unable to install global subscriber");
+  auto state = AppState::init();
+  if (!state) panic("failed to initialize launcher state: " + state.error().debug());
+#ifdef ZARVI_HAS_WEBVIEW
+  webview::run_app(*state, argc, argv);  // does not return
+#else
+  (void)argc;
+  (void)argv;
+  std::printf("launcher state ready: %s\n", state->paths->root().c_str());
+  std::fflush(stdout);
+  return 0;
+#endif
+}

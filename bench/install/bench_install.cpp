@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "config/version.hpp"
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
 #include "support/fixture_server.hpp"
@@ -62,7 +63,7 @@ bool read_entry(std::istream& in, Entry& e) {
 // list lazily. Prints the time of the work itself.
 int run_fetch(const std::string& list, const fs::path& dir) {
   std::ifstream in(list);
-  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  http::Client client(http::ClientOptions{config::kUserAgent});
   auto t0 = Clock::now();
   auto st = platform::download_all(client, 16, [&]() -> std::optional<platform::DownloadJob> {
     Entry e;
@@ -84,7 +85,7 @@ int run_install(const fs::path& root, const std::string& meta, const std::string
   Endpoints endpoints;
   endpoints.mojang_meta = meta;
   endpoints.mojang_assets = assets;
-  http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  http::Client client(http::ClientOptions{config::kUserAgent});
   auto t0 = Clock::now();
   auto r = versions::install::install_version(Paths(root), client, endpoints, "bench",
                                               [](std::string_view, uint64_t, uint64_t) {});

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/child.hpp"
-#include "support/fixture_server.hpp"
+#include "support/fake_mojang.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -70,32 +70,15 @@ int main(int argc, char** argv) {
   }
 
   TempDir dir;
-  FixtureServer srv;
-  auto client = srv.add_file("/files/client.jar", jar);
-  auto index = srv.add_json("/files/index.json", R"({"objects":{}})");
-  json::Out v = {
-      {"id", "1.20.1"},
-      {"type", "release"},
-      {"mainClass", "zarvi.testgame.Main"},
-      {"arguments", {{"game", {"--username", "${auth_player_name}"}}}},
-      {"downloads",
-       {{"client", {{"url", client.url}, {"sha1", client.sha1}, {"size", client.size}}}}},
-      {"libraries", json::Out::array()},
-      {"assetIndex",
-       {{"id", "5"},
-        {"url", index.url},
-        {"sha1", index.sha1},
-        {"size", index.size},
-        {"totalSize", 0}}},
-      {"javaVersion", {{"component", "jre-legacy"}, {"majorVersion", 8}}}};
-  auto vj = srv.add_json("/files/1.20.1.json", json::dump_compact(v));
-  json::Out m = {
-      {"latest", {{"release", "1.20.1"}, {"snapshot", "1.20.1"}}},
-      {"versions", {{{"id", "1.20.1"}, {"type", "release"}, {"url", vj.url}, {"sha1", vj.sha1}}}}};
-  srv.add_json("/mojang/mc/game/version_manifest_v2.json", json::dump_compact(m));
-  Endpoints e;
-  e.mojang_meta = srv.url("/mojang");
-  e.mojang_assets = srv.url("/assets");
+  MojangLayout layout;
+  layout.libraries = 0;
+  layout.assets = 0;
+  layout.client_jar = jar;
+  layout.main_class = "zarvi.testgame.Main";
+  layout.arguments = nlohmann::ordered_json{{"game", {"--username", "${auth_player_name}"}}};
+  layout.java_version = {"jre-legacy", 8};
+  FakeMojang mojang(layout);
+  Endpoints e = mojang.endpoints;
   auto st = AppState::init_at(Paths(dir.path() / "data"), e);
   if (!st) return 1;
   AppState state = std::move(st).value();

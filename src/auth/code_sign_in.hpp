@@ -6,16 +6,19 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_handle.hpp"
-#include "state/app_state.hpp"
+#include "auth/store.hpp"
+#include "config/endpoints.hpp"
+#include "paths/paths.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/fair_mutex.hpp"
 
 namespace auth {
 
 // What one sign-in window holds for its lifetime.
 struct CodeSignIn {
   std::shared_ptr<AppHandle> app;
-  AppState::Shared<AccountStore> account_store;
-  AppState::Shared<std::optional<std::string>> pending_verifier;
+  platform::Shared<AccountStore> account_store;
+  platform::Shared<std::optional<std::string>> pending_verifier;
   std::shared_ptr<const Paths> paths;
   std::shared_ptr<const Endpoints> endpoints;
 };

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "core/uuid.hpp"
-#include "platform/http/curl_common.hpp"
 
 namespace auth::ms {
 namespace {
@@ -298,7 +297,7 @@ http::Headers query_pairs(std::string_view url) {
 }
 
 std::string status_line(long status) {
-  return std::to_string(status) + " " + http::detail::reason_phrase(status);
+  return std::to_string(status) + " " + http::reason_phrase(status);
 }
 
 }  // namespace auth::ms

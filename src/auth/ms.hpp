@@ -7,7 +7,7 @@
 
 #include "auth/account.hpp"
 #include "auth/responses.hpp"
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/time.hpp"
 #include "platform/http/client.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "auth/ms.hpp"
-#include "core/store_file.hpp"
+#include "paths/store_file.hpp"
 
 namespace auth {
 

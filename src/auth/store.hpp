@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "auth/account.hpp"
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/time.hpp"
 #include "paths/paths.hpp"
 

@@ -11,14 +11,6 @@ LauncherError arg_error(std::string_view command, std::string_view key, std::str
 
 namespace json {
 
-Result<launch::JoinServer> Reader<launch::JoinServer>::read(const Value& v) {
-  launch::JoinServer s;
-  Record r(v, "struct JoinServer", 2);
-  r.req("host", s.host).req("port", s.port);
-  TRY_VOID(r.done());
-  return s;
-}
-
 Result<commands::InstallModArgs> Reader<commands::InstallModArgs>::read(const Value& v) {
   commands::InstallModArgs a;
   Record r(v, "struct InstallModArgs", 9);

@@ -5,14 +5,7 @@
 #include <string>
 
 #include "core/json.hpp"
-
-namespace launch {
-// The optional "server" argument of launch_instance: a direct join.
-struct JoinServer {
-  std::string host;
-  uint16_t port = 0;
-};
-}  // namespace launch
+#include "launch/join_server.hpp"
 
 namespace commands {
 
@@ -42,10 +35,6 @@ struct InstallModpackArgs {
 }  // namespace commands
 
 namespace json {
-template <>
-struct Reader<launch::JoinServer> {
-  static Result<launch::JoinServer> read(const Value& v);
-};
 template <>
 struct Reader<commands::InstallModArgs> {
   static Result<commands::InstallModArgs> read(const Value& v);

@@ -20,9 +20,9 @@ class Args {
   Result<T> req(std::string_view key) const {
     const json::Value* v = lookup(key);
     if (!v)
-      return arg_error(command_, key,
-                       "command " + std::string(command_) + " missing required key " +
-                           std::string(key));
+      return arg_error(
+          command_, key,
+          "command " + std::string(command_) + " missing required key " + std::string(key));
     return convert<T>(key, *v);
   }
 

@@ -1,6 +1,4 @@
 // The account, sign-in and skin commands.
-#include <curl/curl.h>
-
 #include "auth/code_sign_in.hpp"
 #include "auth/ms.hpp"
 #include "commands/commands.hpp"
@@ -9,18 +7,11 @@
 namespace commands {
 namespace {
 
-// A URL that libcurl's parser accepts, or its message.
-Status check_url(const std::string& url) {
-  CURLU* u = curl_url();
-  if (!u) return LauncherError::other("out of memory");
-  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), 0);
-  curl_url_cleanup(u);
-  if (rc != CURLUE_OK) return LauncherError::other(curl_url_strerror(rc));
-  return {};
+skin::SkinAccess skin_access(Ctx& c) {
+  return {*c.state.account_store, *c.state.paths, *c.state.endpoints, *c.state.client};
 }
 
 }  // namespace
-
 Answer list_accounts(Ctx& c) {
   auth::AccountStore copy = *c.state.account_store->lock();
   json::Out list = json::Out::array();
@@ -50,7 +41,7 @@ Answer auth_open_window(Ctx& c) {
   auto session = auth::ms::AuthFlow(*c.state.endpoints).begin_code_flow();
   // The pending mark holds the state that the redirect must bring back.
   *c.state.pending_verifier->lock() = session.state;
-  TRY_VOID(check_url(session.auth_url));
+  TRY_VOID(http::check_url(session.auth_url));
   auth::CodeSignIn s{c.app, c.state.account_store, c.state.pending_verifier, c.state.paths,
                      c.state.endpoints};
   if (!c.app) return LauncherError::other("no window to open the sign-in window from");
@@ -97,12 +88,12 @@ Answer skin_current(Ctx& c, std::string uuid) {
 }
 
 Answer skin_upload(Ctx& c, std::string uuid, std::string variant, std::string png_base64) {
-  TRY_VOID(skin::upload_skin(c.state, uuid, variant, png_base64));
+  TRY_VOID(skin::upload_skin(skin_access(c), uuid, variant, png_base64));
   return json::Out(nullptr);
 }
 
 Answer skin_reset(Ctx& c, std::string uuid) {
-  TRY_VOID(skin::reset_skin(c.state, uuid));
+  TRY_VOID(skin::reset_skin(skin_access(c), uuid));
   return json::Out(nullptr);
 }
 

@@ -9,8 +9,8 @@
 #include "commands/arg_records.hpp"
 #include "core/json.hpp"
 #include "instance/instance.hpp"
+#include "platform/app_handle.hpp"
 #include "settings/settings.hpp"
-#include "state/app_handle.hpp"
 #include "state/app_state.hpp"
 #include "versions/install.hpp"
 

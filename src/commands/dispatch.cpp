@@ -54,7 +54,9 @@ const CommandDef kCommands[] = {
      }},
     {"get_settings", [](Ctx& c, const Args&) -> Answer { return get_settings(c); }},
     {"save_settings",
-     [](Ctx& c, const Args& a) -> Answer { return save_settings(c, ARG(AppSettings, "settings")); }},
+     [](Ctx& c, const Args& a) -> Answer {
+       return save_settings(c, ARG(AppSettings, "settings"));
+     }},
     {"list_versions",
      [](Ctx& c, const Args& a) -> Answer {
        return list_versions(c, ARG(bool, "includeSnapshots"));
@@ -132,8 +134,8 @@ const CommandDef kCommands[] = {
        auto url = ARG(std::string, "url");
        auto file = ARG(std::string, "filename");
        auto sha1 = OPT(std::string, "sha1");
-       return install_resource(c, std::move(id), std::move(subdir), std::move(url),
-                               std::move(file), std::move(sha1));
+       return install_resource(c, std::move(id), std::move(subdir), std::move(url), std::move(file),
+                               std::move(sha1));
      }},
     {"list_instance_mods",
      [](Ctx& c, const Args& a) -> Answer {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/app_handle.hpp"
+#include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
 namespace commands {

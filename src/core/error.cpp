@@ -28,19 +28,32 @@ LauncherError LauncherError::io_other(std::string message) {
 
 std::string LauncherError::text() const {
   switch (kind_) {
-    case Kind::Io: return "io: " + payload_;
-    case Kind::Http: return "http: " + payload_;
-    case Kind::Json: return "json: " + payload_;
-    case Kind::Zip: return "zip: " + payload_;
-    case Kind::Auth: return "auth: " + payload_;
-    case Kind::AuthDeclined: return "auth declined";
-    case Kind::AuthExpired: return "auth expired";
-    case Kind::NoAccount: return "no account selected";
-    case Kind::InstanceNotFound: return "instance not found: " + payload_;
-    case Kind::VersionNotFound: return "version not found: " + payload_;
-    case Kind::NoJava: return "no compatible java found";
-    case Kind::HashMismatch: return "hash mismatch for " + payload_;
-    case Kind::Other: return payload_;
+    case Kind::Io:
+      return "io: " + payload_;
+    case Kind::Http:
+      return "http: " + payload_;
+    case Kind::Json:
+      return "json: " + payload_;
+    case Kind::Zip:
+      return "zip: " + payload_;
+    case Kind::Auth:
+      return "auth: " + payload_;
+    case Kind::AuthDeclined:
+      return "auth declined";
+    case Kind::AuthExpired:
+      return "auth expired";
+    case Kind::NoAccount:
+      return "no account selected";
+    case Kind::InstanceNotFound:
+      return "instance not found: " + payload_;
+    case Kind::VersionNotFound:
+      return "version not found: " + payload_;
+    case Kind::NoJava:
+      return "no compatible java found";
+    case Kind::HashMismatch:
+      return "hash mismatch for " + payload_;
+    case Kind::Other:
+      return payload_;
   }
   return payload_;
 }
@@ -50,22 +63,34 @@ std::string LauncherError::debug() const {
     case Kind::Io:
       if (os_code_ != 0) {
         char buf[256];
-        return "Io(Os { code: " + std::to_string(os_code_) + ", message: " +
-               quoted(strerror_r(os_code_, buf, sizeof buf)) + " })";
+        return "Io(Os { code: " + std::to_string(os_code_) +
+               ", message: " + quoted(strerror_r(os_code_, buf, sizeof buf)) + " })";
       }
       return "Io(Custom { kind: Other, error: " + quoted(payload_) + " })";
-    case Kind::Http: return "Http(" + quoted(payload_) + ")";
-    case Kind::Json: return "Json(" + quoted(payload_) + ")";
-    case Kind::Zip: return "Zip(" + quoted(payload_) + ")";
-    case Kind::Auth: return "Auth(" + quoted(payload_) + ")";
-    case Kind::AuthDeclined: return "AuthDeclined";
-    case Kind::AuthExpired: return "AuthExpired";
-    case Kind::NoAccount: return "NoAccount";
-    case Kind::InstanceNotFound: return "InstanceNotFound(" + quoted(payload_) + ")";
-    case Kind::VersionNotFound: return "VersionNotFound(" + quoted(payload_) + ")";
-    case Kind::NoJava: return "NoJava";
-    case Kind::HashMismatch: return "HashMismatch { file: " + quoted(payload_) + " }";
-    case Kind::Other: return "Other(" + quoted(payload_) + ")";
+    case Kind::Http:
+      return "Http(" + quoted(payload_) + ")";
+    case Kind::Json:
+      return "Json(" + quoted(payload_) + ")";
+    case Kind::Zip:
+      return "Zip(" + quoted(payload_) + ")";
+    case Kind::Auth:
+      return "Auth(" + quoted(payload_) + ")";
+    case Kind::AuthDeclined:
+      return "AuthDeclined";
+    case Kind::AuthExpired:
+      return "AuthExpired";
+    case Kind::NoAccount:
+      return "NoAccount";
+    case Kind::InstanceNotFound:
+      return "InstanceNotFound(" + quoted(payload_) + ")";
+    case Kind::VersionNotFound:
+      return "VersionNotFound(" + quoted(payload_) + ")";
+    case Kind::NoJava:
+      return "NoJava";
+    case Kind::HashMismatch:
+      return "HashMismatch { file: " + quoted(payload_) + " }";
+    case Kind::Other:
+      return "Other(" + quoted(payload_) + ")";
   }
   return payload_;
 }

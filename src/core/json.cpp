@@ -180,7 +180,9 @@ class Builder {
 };
 
 // The shortest text that reads back as the same number, e.g. "1.5", "0.1", "1.0".
-std::string format_float(double f) { return nlohmann::json(f).dump(); }
+std::string format_float(double f) {
+  return nlohmann::json(f).dump();
+}
 
 }  // namespace
 

@@ -105,7 +105,9 @@ bool init() {
   return true;
 }
 
-const Filter& filter() { return g_filter; }
+const Filter& filter() {
+  return g_filter;
+}
 
 std::shared_ptr<spdlog::logger> logger(const std::string& target) {
   std::lock_guard lk(g_mu);

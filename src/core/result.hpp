@@ -12,11 +12,11 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   Result(LauncherError error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-  template <class U,
-            std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
-                                 !std::is_same_v<std::decay_t<U>, LauncherError> &&
-                                 !std::is_same_v<std::decay_t<U>, Result<T>>,
-                             int> = 0>
+  template <class U, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                          !std::is_same_v<std::decay_t<U>, T> &&
+                                          !std::is_same_v<std::decay_t<U>, LauncherError> &&
+                                          !std::is_same_v<std::decay_t<U>, Result<T>>,
+                                      int> = 0>
   Result(U&& value) : v_(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT
 
   bool ok() const { return v_.index() == 0; }
@@ -56,16 +56,16 @@ class [[nodiscard]] Result<void> {
 using Status = Result<void>;
 
 // TRY(expr): the value of a Result, or return its error from the enclosing function.
-#define TRY(expr)                                          \
-  ({                                                       \
-    auto&& try_result_ = (expr);                           \
+#define TRY(expr)                                            \
+  ({                                                         \
+    auto&& try_result_ = (expr);                             \
     if (!try_result_) return std::move(try_result_).error(); \
-    std::move(try_result_).value();                        \
+    std::move(try_result_).value();                          \
   })
 
 // TRY_VOID(expr): return the error of a Result<void> (or any Result) if it failed.
-#define TRY_VOID(expr)                                     \
-  do {                                                     \
-    auto&& try_result_ = (expr);                           \
+#define TRY_VOID(expr)                                       \
+  do {                                                       \
+    auto&& try_result_ = (expr);                             \
     if (!try_result_) return std::move(try_result_).error(); \
   } while (0)

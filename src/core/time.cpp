@@ -30,7 +30,9 @@ void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
   y += m <= 2;
 }
 
-bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int64_t y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned days_in_month(int64_t y, unsigned m) {
   static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -90,8 +92,8 @@ std::string UtcTime::to_rfc3339() const {
   unsigned m, d;
   civil_from_days(days, y, m, d);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(y), m,
-                d, static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(y), m, d,
+                static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
                 static_cast<int>(rem % 60));
   std::string out = buf;
   if (nanos != 0) {
@@ -111,16 +113,15 @@ Result<UtcTime> UtcTime::parse(std::string_view text) {
   auto bad = [&] { return LauncherError::json("invalid date-time: " + std::string(text)); };
   Cursor c{text};
   int year, month, day, hour, minute, second;
-  if (!c.digits(4, year) || !c.eat('-') || !c.digits(2, month) || !c.eat('-') ||
-      !c.digits(2, day))
+  if (!c.digits(4, year) || !c.eat('-') || !c.digits(2, month) || !c.eat('-') || !c.digits(2, day))
     return bad();
   if (!(c.eat('T') || c.eat('t') || c.eat(' '))) return bad();
   if (!c.digits(2, hour) || !c.eat(':') || !c.digits(2, minute) || !c.eat(':') ||
       !c.digits(2, second))
     return bad();
   if (month < 1 || month > 12 || day < 1 ||
-      static_cast<unsigned>(day) > days_in_month(year, static_cast<unsigned>(month)) ||
-      hour > 23 || minute > 59 || second > 60)
+      static_cast<unsigned>(day) > days_in_month(year, static_cast<unsigned>(month)) || hour > 23 ||
+      minute > 59 || second > 60)
     return bad();
   uint32_t nanos = 0;
   if (c.eat('.')) {
@@ -156,7 +157,8 @@ Result<UtcTime> UtcTime::parse(std::string_view text) {
     if (!std::isspace(static_cast<unsigned char>(c.peek()))) return bad();
     ++c.i;
   }
-  if (second == 60) second = 59, nanos = 999'999'999;  // leap second: the last representable instant
+  if (second == 60)
+    second = 59, nanos = 999'999'999;  // leap second: the last representable instant
   UtcTime t;
   t.secs = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
            hour * 3600 + minute * 60 + second - offset;

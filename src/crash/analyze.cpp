@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "core/fs.hpp"
+#include "core/utf8.hpp"
 #include "crash/analysis.hpp"
 #include "crash/text.hpp"
-#include "launch/utf8.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ namespace crash {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 256 << 10;
 
 struct Fd {
   int fd;
@@ -67,30 +68,44 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
   // The last n characters lie in the last 4n bytes of valid UTF-8; a few more bytes cover a
   // character cut at the front.
   const size_t keep = 4 * n + 4;
-  std::unique_ptr<char[]> buf(new char[kChunk]);
-  std::string tail;
+  // Two buffers in turn, each large enough for the tail, so that a full piece is the tail as it
+  // stands and nothing is copied while the file streams past; only a short piece (the last one)
+  // is joined to the one before it. Small buffers stay in the processor's cache.
+  const size_t size = std::max(kChunk, 2 * keep);
+  std::unique_ptr<char[]> bufs[2] = {std::make_unique<char[]>(size),
+                                     std::make_unique<char[]>(size)};
+  int cur = 0;
+  std::string_view last;  // the tail when `joined` is not in use: a piece in the other buffer
+  std::string joined;
+  bool use_joined = true;
   size_t held = 0;  // the start of a character that the last piece did not finish
   for (;;) {
-    ssize_t got = ::read(f.fd, buf.get() + held, kChunk - held);
+    char* buf = bufs[cur].get();
+    ssize_t got = ::read(f.fd, buf + held, size - held);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (got == 0) break;
-    std::string_view all(buf.get(), held + static_cast<size_t>(got));
-    held = launch::unfinished_tail(all);
+    std::string_view all(buf, held + static_cast<size_t>(got));
+    held = text::unfinished_tail(all);
     std::string_view piece = all.substr(0, all.size() - held);
-    if (!launch::is_valid_utf8(piece)) return std::nullopt;
+    if (!text::is_valid_utf8(piece)) return std::nullopt;
     if (piece.size() >= keep) {
-      tail.assign(piece.substr(piece.size() - keep));
+      last = piece;
+      use_joined = false;
     } else {
-      tail.append(piece);
-      if (tail.size() > 2 * keep) tail.erase(0, tail.size() - keep);
+      std::string t(use_joined ? std::string_view(joined) : last);
+      t.append(piece);
+      if (t.size() > keep) t.erase(0, t.size() - keep);
+      joined = std::move(t);
+      use_joined = true;
     }
-    std::memmove(buf.get(), all.data() + piece.size(), held);
+    cur ^= 1;
+    std::memcpy(bufs[cur].get(), all.data() + piece.size(), held);
   }
   if (held != 0) return std::nullopt;  // the file ends inside a character
-  return tail_chars(tail, n);
+  return tail_chars(use_joined ? std::string_view(joined) : last, n);
 }
 
 CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
@@ -111,8 +126,8 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
   out.issues = detect_issues(text, installed_names(root, instance_id));
   out.raw_excerpt = tail_chars(text, kExcerptChars);
   std::error_code ec;
-  if (fs::exists(log, ec)) out.log_path = launch::path_text(log);
-  if (crash_file) out.crash_path = launch::path_text(*crash_file);
+  if (fs::exists(log, ec)) out.log_path = text::path_text(log);
+  if (crash_file) out.crash_path = text::path_text(*crash_file);
   return out;
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
 #include "platform/http/client.hpp"

@@ -1,18 +1,13 @@
 #include "instance/instance.hpp"
 
-#include "core/store_file.hpp"
 #include "core/uuid.hpp"
+#include "paths/store_file.hpp"
 
 namespace {
-const std::vector<std::string_view> kLoaderNames = {"vanilla", "fabric", "forge", "quilt",
-                                                    "neoforge"};
-
 json::Out opt_text(const std::optional<std::string>& s) {
   return s ? json::Out(*s) : json::Out(nullptr);
 }
 }  // namespace
-
-const char* loader_name(Loader l) { return kLoaderNames[static_cast<size_t>(l)].data(); }
 
 json::Out ModpackRef::to_json() const {
   json::Out o = json::Out::object();
@@ -48,10 +43,6 @@ json::Out InstanceStore::to_json() const {
 }
 
 namespace json {
-
-Result<Loader> Reader<Loader>::read(const Value& v) {
-  return static_cast<Loader>(TRY(read_variant(v, kLoaderNames)));
-}
 
 Result<ModpackRef> Reader<ModpackRef>::read(const Value& v) {
   ModpackRef m;

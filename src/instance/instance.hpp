@@ -7,10 +7,8 @@
 
 #include "core/json.hpp"
 #include "core/time.hpp"
+#include "loader/kind.hpp"
 #include "paths/paths.hpp"
-
-enum class Loader { Vanilla, Fabric, Forge, Quilt, NeoForge };
-const char* loader_name(Loader l);
 
 struct ModpackRef {
   std::string project_id;
@@ -54,10 +52,6 @@ struct InstanceStore {
 };
 
 namespace json {
-template <>
-struct Reader<Loader> {
-  static Result<Loader> read(const Value& v);
-};
 template <>
 struct Reader<ModpackRef> {
   static Result<ModpackRef> read(const Value& v);

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/child.hpp"
 
 namespace java {
@@ -38,7 +38,7 @@ CandidateSource g_source;
 }  // namespace
 
 std::optional<uint32_t> parse_version_output(std::string_view err, std::string_view out) {
-  std::string text = launch::lossy_utf8(err) + launch::lossy_utf8(out);
+  std::string text = text::lossy_utf8(err) + text::lossy_utf8(out);
   std::string_view rest = text;
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
@@ -77,7 +77,7 @@ ProbeResult probe(const std::filesystem::path& exe) {
 std::vector<std::filesystem::path> system_candidates(const char* java_home,
                                                      const std::filesystem::path& jvm_dir) {
   std::vector<std::filesystem::path> out;
-  if (java_home && launch::is_valid_utf8(java_home))
+  if (java_home && text::is_valid_utf8(java_home))
     out.push_back(std::filesystem::path(java_home) / "bin/java");
   out.emplace_back("java");
   std::error_code ec;

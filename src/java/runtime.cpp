@@ -77,7 +77,7 @@ Status place_file(http::Client& client, const std::string& key, const json::Valu
   if (!url) return LauncherError::other("no url for " + key);
   const std::string* sha1 = string_member(raw, "sha1");
   if (!sha1) return LauncherError::other("no sha1 for " + key);
-  TRY_VOID(versions::install::download_with_sha1(client, *url, target, *sha1));
+  TRY_VOID(platform::download_with_sha1(client, *url, target, *sha1));
   const json::Value* exec = member(&entry, "executable");
   if (exec && exec->type == json::Type::Bool && exec->b) {
     std::error_code ec;
@@ -103,7 +103,7 @@ versions::JavaVersionRef required_runtime(const versions::VersionMeta& version) 
 
 Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
                                const versions::VersionMeta& version, const std::string& index_url,
-                               const versions::install::ProgressFn& progress) {
+                               const platform::ProgressFn& progress) {
   auto required = required_runtime(version);
   if (auto found = find_compatible(required.major_version)) return *found;
   return ensure_mojang_jre(client, paths, required.component, index_url, progress);
@@ -111,7 +111,7 @@ Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
 
 Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                      const std::string& component, const std::string& index_url,
-                                     const versions::install::ProgressFn& progress) {
+                                     const platform::ProgressFn& progress) {
   const std::string platform = "linux";
   auto no_runtime = [&] {
     return LauncherError::other("no Mojang JRE for component=" + component +

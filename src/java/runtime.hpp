@@ -7,8 +7,8 @@
 
 #include "java/probe.hpp"
 #include "paths/paths.hpp"
+#include "platform/download_engine.hpp"
 #include "platform/http/client.hpp"
-#include "versions/install.hpp"
 #include "versions/model.hpp"
 
 namespace java {
@@ -19,7 +19,7 @@ versions::JavaVersionRef required_runtime(const versions::VersionMeta& version);
 // The system's lowest fitting runtime, else ensure_mojang_jre for the version's component.
 Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
                                const versions::VersionMeta& version, const std::string& index_url,
-                               const versions::install::ProgressFn& progress);
+                               const platform::ProgressFn& progress);
 
 // The runtime of `component` under <root>/java/<component>: kept when its bin/java answers the
 // probe, otherwise downloaded from the runtime index at `index_url` ("java-manifest", then "java"
@@ -27,6 +27,6 @@ Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
 // file, directory and link must stay inside the runtime directory.
 Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                      const std::string& component, const std::string& index_url,
-                                     const versions::install::ProgressFn& progress);
+                                     const platform::ProgressFn& progress);
 
 }  // namespace java

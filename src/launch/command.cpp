@@ -2,10 +2,13 @@
 
 #include <unordered_set>
 
-#include "launch/utf8.hpp"
+#include "config/version.hpp"
+#include "core/utf8.hpp"
 #include "versions/rules.hpp"
 
 namespace launch {
+
+using text::path_text;
 namespace {
 
 struct Classpath {
@@ -53,7 +56,7 @@ TokenValues token_values(const LaunchSpec& spec) {
       {"${resolution_width}", std::to_string(spec.width)},
       {"${resolution_height}", std::to_string(spec.height)},
       {"${launcher_name}", "ZarviLauncher"},
-      {"${launcher_version}", "0.9.6"},
+      {"${launcher_version}", config::kVersion},
   }};
 }
 

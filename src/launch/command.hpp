@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "auth/account.hpp"
-#include "commands/arg_records.hpp"
+#include "launch/join_server.hpp"
 #include "loader/profile.hpp"
 #include "paths/paths.hpp"
 #include "settings/settings.hpp"

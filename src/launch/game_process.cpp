@@ -7,10 +7,12 @@
 
 #include <cerrno>
 
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/child.hpp"
 
 namespace launch {
+
+using text::is_valid_utf8;
 
 GameProcess::~GameProcess() {
   if (pidfd_ >= 0) ::close(pidfd_);
@@ -95,9 +97,8 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
   ::close(fd);
 }
 
-void watch_game_exit(AppState::Shared<AppState::RunningGames> running_games,
-                     std::string instance_id, std::shared_ptr<GameProcess> game,
-                     std::shared_ptr<AppHandle> app) {
+void watch_game_exit(platform::Shared<RunningGames> running_games, std::string instance_id,
+                     std::shared_ptr<GameProcess> game, std::shared_ptr<AppHandle> app) {
   std::optional<int> code = game->reap();
   {
     auto map = running_games->lock();
@@ -113,8 +114,7 @@ void watch_game_exit(AppState::Shared<AppState::RunningGames> running_games,
   app->emit("game:exit", o);
 }
 
-void stop_game(AppState::Shared<AppState::RunningGames> running_games,
-               const std::string& instance_id) {
+void stop_game(platform::Shared<RunningGames> running_games, const std::string& instance_id) {
   std::shared_ptr<GameProcess> game;
   {
     auto map = running_games->lock();

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "state/app_handle.hpp"
-#include "state/app_state.hpp"
+#include "launch/running_games.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/fair_mutex.hpp"
 
 namespace launch {
 
@@ -44,13 +45,11 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
 
 // Waits for the game's end, removes its registration when it is still this game's, and emits
 // game:exit once.
-void watch_game_exit(AppState::Shared<AppState::RunningGames> running_games,
-                     std::string instance_id, std::shared_ptr<GameProcess> game,
-                     std::shared_ptr<AppHandle> app);
+void watch_game_exit(platform::Shared<RunningGames> running_games, std::string instance_id,
+                     std::shared_ptr<GameProcess> game, std::shared_ptr<AppHandle> app);
 
 // Kills the registered game of the instance and waits for its end; nothing when none runs.
-void stop_game(AppState::Shared<AppState::RunningGames> running_games,
-               const std::string& instance_id);
+void stop_game(platform::Shared<RunningGames> running_games, const std::string& instance_id);
 
 // The text that replaces the access token in game output.
 inline constexpr const char* kTokenMask = "********";

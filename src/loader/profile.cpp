@@ -1,7 +1,7 @@
 #include "loader/profile.hpp"
 
 #include "core/fs.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace loader {
 
@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> profile_cache_path(const Paths& paths, Load
 }
 
 Status write_profile(const std::filesystem::path& file, const LoaderProfile& profile) {
-  auto utf8 = [](const std::filesystem::path& p) { return launch::is_valid_utf8(p.native()); };
+  auto utf8 = [](const std::filesystem::path& p) { return text::is_valid_utf8(p.native()); };
   for (const auto& [key, path] : profile.library_entries)
     if (!utf8(path)) return LauncherError::json("path is not valid UTF-8: " + key);
   if (profile.client_jar_override && !utf8(*profile.client_jar_override))

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "instance/instance.hpp"
+#include "loader/kind.hpp"
 #include "paths/paths.hpp"
 
 namespace loader {

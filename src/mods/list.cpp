@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "core/fs.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -95,7 +95,7 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
       break;
     }
     std::string_view name = e->d_name;
-    if (name == "." || name == ".." || !launch::is_valid_utf8(name)) continue;
+    if (name == "." || name == ".." || !text::is_valid_utf8(name)) continue;
     InstalledMod m;
     if (ends_with(name, kDisabled)) {
       m.filename = std::string(name.substr(0, name.size() - kDisabled.size()));

@@ -9,20 +9,6 @@ std::string api_base(const Endpoints& e) {
   return e.modrinth_api + "/v2";
 }
 
-// The host name of an address: between "://" and the next "/", ":", "?" or "#".
-std::string host_of(std::string_view url) {
-  auto scheme = url.find("://");
-  if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-  auto at = url.find('@');
-  auto end = url.find_first_of("/?#");
-  if (at != std::string_view::npos && at < end) url.remove_prefix(at + 1);
-  if (!url.empty() && url.front() == '[') {
-    auto close = url.find(']');
-    return std::string(url.substr(0, close == std::string_view::npos ? url.size() : close + 1));
-  }
-  return std::string(url.substr(0, url.find_first_of(":/?#")));
-}
-
 http::Headers headers(const Endpoints& e) {
   return {{"User-Agent", modrinth_user_agent(e)}};
 }
@@ -45,7 +31,7 @@ const char* modrinth_loader_name(Loader loader) {
 }
 
 std::string modrinth_user_agent(const Endpoints& e) {
-  return e.app_id + "/0.6 (" + host_of(e.pack_host) + ")";
+  return e.app_id + "/0.6 (" + e.pack_host_name + ")";
 }
 
 std::string modrinth_version_url(const Endpoints& e, std::string_view project,

@@ -11,7 +11,7 @@
 // the game version are meant to travel as they are; they are encoded the same way, so that a
 // "&", "#", "+" or blank in them can never change the request. The brackets travel as they are
 // and each double quote as %22. The request carries the launcher's own Modrinth User-Agent,
-// "<app_id>/0.6 (<host of pack_host>)", in place of the client's default.
+// "<app_id>/0.6 (<pack_host_name>)", in place of the client's default.
 //
 // Results: an Http error only when no answer arrived (connection, name, TLS, unusable address);
 // none for a status outside 200..299, a body that is not a JSON array of versions (one bad entry
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
@@ -59,7 +59,7 @@ struct ModrinthProjectLite {
 // The name Modrinth uses for an instance's loader; a vanilla instance is looked up as Fabric.
 const char* modrinth_loader_name(Loader loader);
 
-// "<app_id>/0.6 (<host name of pack_host>)".
+// "<app_id>/0.6 (<pack_host_name>)", both installation values of the endpoints record.
 std::string modrinth_user_agent(const Endpoints& endpoints);
 
 // The exact address of the version lookup (see the top of this file).

@@ -58,10 +58,18 @@ Paths Paths::from_env() {
   return Paths(base / "ZarviLauncher");
 }
 
-fs::path Paths::version_dir(std::string_view id) const { return root_ / "versions" / id; }
-fs::path Paths::instance_dir(std::string_view id) const { return root_ / "instances" / id; }
-fs::path Paths::assets_indexes() const { return root_ / "assets" / "indexes"; }
-fs::path Paths::assets_objects() const { return root_ / "assets" / "objects"; }
+fs::path Paths::version_dir(std::string_view id) const {
+  return root_ / "versions" / id;
+}
+fs::path Paths::instance_dir(std::string_view id) const {
+  return root_ / "instances" / id;
+}
+fs::path Paths::assets_indexes() const {
+  return root_ / "assets" / "indexes";
+}
+fs::path Paths::assets_objects() const {
+  return root_ / "assets" / "objects";
+}
 
 Status Paths::ensure_dirs() const {
   const fs::path dirs[] = {root_,

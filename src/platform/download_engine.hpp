@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "platform/http/client.hpp"
@@ -105,6 +106,23 @@ class DownloadSet {
 
 // One job through a set of its own.
 Status download(http::Client& client, DownloadJob job);
+
+// One verified file (Reuse::Sha1): an existing target whose SHA-1 already equals `sha1` is left
+// untouched (no request). Errors: Io (directories, part file, rename), Http (request, status
+// 400-599, body cut off: the part file is removed), HashMismatch "hash mismatch for <target>"
+// (part file removed, an older target stays as it was).
+Status download_with_sha1(http::Client& client, const std::string& url,
+                          const std::filesystem::path& target, const std::string& sha1);
+
+// As download_with_sha1, but an existing target of exactly `size` bytes is trusted without being
+// read (no request).
+Status download_if_missing_or_bad_size(http::Client& client, const std::string& url,
+                                       const std::filesystem::path& target, std::uint64_t size,
+                                       const std::string& sha1);
+
+// A progress report: (stage, current, total). Called on the working thread, between waits.
+using ProgressFn =
+    std::function<void(std::string_view stage, std::uint64_t current, std::uint64_t total)>;
 
 // Every job that `next_job` gives (none: no more), at most `max_parallel` at once (0: no limit).
 // A job is asked for only when a slot is free, so memory does not grow with the number of jobs.

@@ -109,6 +109,28 @@ Status download(http::Client& client, DownloadJob job) {
   return std::move(r->status);
 }
 
+Status download_with_sha1(http::Client& client, const std::string& url,
+                          const std::filesystem::path& target, const std::string& sha1) {
+  DownloadJob job;
+  job.url = url;
+  job.target = target;
+  job.sha1 = sha1;
+  job.reuse = Reuse::Sha1;
+  return download(client, std::move(job));
+}
+
+Status download_if_missing_or_bad_size(http::Client& client, const std::string& url,
+                                       const std::filesystem::path& target, std::uint64_t size,
+                                       const std::string& sha1) {
+  DownloadJob job;
+  job.url = url;
+  job.target = target;
+  job.size = size;
+  job.sha1 = sha1;
+  job.reuse = Reuse::SizeOrSha1;
+  return download(client, std::move(job));
+}
+
 Status download_all(http::Client& client, std::size_t max_parallel,
                     const std::function<std::optional<DownloadJob>()>& next_job,
                     const std::function<void(std::size_t)>& on_done) {

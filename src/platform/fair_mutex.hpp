@@ -3,6 +3,7 @@
 // across network requests and file writes. Lock it with `lock()`, which returns an RAII guard.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -56,5 +57,9 @@ class FairMutex {
   uint64_t serving_ = 0;
   T value_{};
 };
+
+// A value shared between tasks and guarded by a FairMutex.
+template <class T>
+using Shared = std::shared_ptr<FairMutex<T>>;
 
 }  // namespace platform

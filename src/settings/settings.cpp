@@ -1,6 +1,6 @@
 #include "settings/settings.hpp"
 
-#include "core/store_file.hpp"
+#include "paths/store_file.hpp"
 
 namespace {
 const std::vector<std::string_view> kGcNames = {"g1", "zgc", "parallel"};
@@ -8,9 +8,12 @@ const std::vector<std::string_view> kGcNames = {"g1", "zgc", "parallel"};
 
 const char* gc_kind_name(GcKind g) {
   switch (g) {
-    case GcKind::G1: return "g1";
-    case GcKind::Zgc: return "zgc";
-    case GcKind::Parallel: return "parallel";
+    case GcKind::G1:
+      return "g1";
+    case GcKind::Zgc:
+      return "zgc";
+    case GcKind::Parallel:
+      return "parallel";
   }
   return "g1";
 }

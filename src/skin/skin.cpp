@@ -34,9 +34,9 @@ bool is_profile_id(std::string_view id) {
 }
 
 // The stored account with a valid token; the lock is held only for this.
-Result<auth::ms::Account> account_for(const AppState& state, const std::string& uuid) {
-  auto store = state.account_store->lock();
-  return store->token_for(*state.paths, uuid, *state.endpoints);
+Result<auth::ms::Account> account_for(const SkinAccess& access, const std::string& uuid) {
+  auto store = access.accounts.lock();
+  return store->token_for(access.paths, uuid, access.endpoints);
 }
 
 std::string multipart_body(const std::string& boundary, const std::string& variant,
@@ -144,31 +144,31 @@ Result<std::optional<SkinInfo>> fetch_current_skin(http::Client& client, const E
   return std::optional<SkinInfo>(SkinInfo{s.url, slim ? "slim" : "classic"});
 }
 
-Status upload_skin(const AppState& state, const std::string& uuid, const std::string& variant,
+Status upload_skin(const SkinAccess& access, const std::string& uuid, const std::string& variant,
                    const std::string& png_base64) {
-  auto account = TRY(account_for(state, uuid));
+  auto account = TRY(account_for(access, uuid));
   auto png = base64_decode(png_base64);
   if (!png) return LauncherError::other("bad base64: " + png.error().payload());
   const std::string boundary = "zarvi-" + uuid::random_hex(16);
   http::Request r;
   r.method = "POST";
-  r.url = state.endpoints->mc_services + "/minecraft/profile/skins";
+  r.url = access.endpoints.mc_services + "/minecraft/profile/skins";
   r.headers = {{"Authorization", "Bearer " + account.mc_access_token},
                {"Content-Type", "multipart/form-data; boundary=" + boundary}};
   r.body = multipart_body(boundary, variant, *png);
-  auto resp = TRY(state.client->send(r));
+  auto resp = TRY(access.client.send(r));
   if (is_success(resp.status)) return {};
   return LauncherError::other("Skin-Upload fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);
 }
 
-Status reset_skin(const AppState& state, const std::string& uuid) {
-  auto account = TRY(account_for(state, uuid));
+Status reset_skin(const SkinAccess& access, const std::string& uuid) {
+  auto account = TRY(account_for(access, uuid));
   http::Request r;
   r.method = "DELETE";
-  r.url = state.endpoints->mc_services + "/minecraft/profile/skins/active";
+  r.url = access.endpoints.mc_services + "/minecraft/profile/skins/active";
   r.headers = {{"Authorization", "Bearer " + account.mc_access_token}};
-  auto resp = TRY(state.client->send(r));
+  auto resp = TRY(access.client.send(r));
   if (is_success(resp.status)) return {};
   return LauncherError::other("Skin-Reset fehlgeschlagen (" + auth::ms::status_line(resp.status) +
                               "): " + resp.body);

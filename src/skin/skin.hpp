@@ -6,8 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "auth/store.hpp"
+#include "config/endpoints.hpp"
 #include "core/json.hpp"
-#include "state/app_state.hpp"
+#include "paths/paths.hpp"
+#include "platform/fair_mutex.hpp"
+#include "platform/http/client.hpp"
 
 namespace skin {
 
@@ -46,11 +50,19 @@ Result<std::string> base64_decode(std::string_view text);
 // The current skin of a profile uuid (dashes allowed), or none.
 Result<std::optional<SkinInfo>> fetch_current_skin(http::Client& client, const Endpoints& e,
                                                    std::string_view uuid);
+// What a skin change needs: the account store that yields a valid token, and the services.
+struct SkinAccess {
+  platform::FairMutex<auth::AccountStore>& accounts;
+  const Paths& paths;
+  const Endpoints& endpoints;
+  http::Client& client;
+};
+
 // Replaces the stored account's skin with the PNG image.
-Status upload_skin(const AppState& state, const std::string& uuid, const std::string& variant,
+Status upload_skin(const SkinAccess& access, const std::string& uuid, const std::string& variant,
                    const std::string& png_base64);
 // Returns the stored account to the default skin.
-Status reset_skin(const AppState& state, const std::string& uuid);
+Status reset_skin(const SkinAccess& access, const std::string& uuid);
 
 }  // namespace skin
 

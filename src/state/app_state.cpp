@@ -1,5 +1,7 @@
 #include "state/app_state.hpp"
 
+#include "config/version.hpp"
+
 Result<AppState> AppState::init() {
   return init_at(Paths::from_env());
 }
@@ -12,7 +14,7 @@ Result<AppState> AppState::init_at(Paths p, Endpoints endpoints) {
   auto settings = TRY(AppSettings::load(*paths));
   AppState s;
   s.paths = paths;
-  s.client = std::make_shared<http::Client>(http::ClientOptions{"ZarviLauncher/0.9.6"});
+  s.client = std::make_shared<http::Client>(http::ClientOptions{config::kUserAgent});
   s.account_store = std::make_shared<platform::FairMutex<auth::AccountStore>>(std::move(accounts));
   s.instance_store = std::make_shared<platform::FairMutex<InstanceStore>>(std::move(instances));
   s.app_settings = std::make_shared<platform::FairMutex<AppSettings>>(std::move(settings));

@@ -7,23 +7,19 @@
 #include <unordered_map>
 
 #include "auth/store.hpp"
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "instance/instance.hpp"
+#include "launch/running_games.hpp"
 #include "paths/paths.hpp"
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
 #include "settings/settings.hpp"
 #include "tuning/access.hpp"
 
-// A started game's child process; defined by the game launch.
-namespace launch {
-class GameProcess;
-}
-
 struct AppState {
   template <class T>
-  using Shared = std::shared_ptr<platform::FairMutex<T>>;
-  using RunningGames = std::unordered_map<std::string, std::shared_ptr<launch::GameProcess>>;
+  using Shared = platform::Shared<T>;
+  using RunningGames = launch::RunningGames;
 
   std::shared_ptr<const Paths> paths;
   std::shared_ptr<http::Client> client;

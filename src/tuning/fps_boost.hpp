@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "instance/instance.hpp"
 #include "platform/http/client.hpp"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/child.hpp"
 #include "tuning/text.hpp"
 
@@ -36,8 +36,8 @@ json::Out GpuInfo::to_json() const {
 }
 
 std::string gpu_name_from_listing(std::string_view output) {
-  std::string text = launch::lossy_utf8(output);
-  std::string_view line = text;
+  std::string decoded = text::lossy_utf8(output);
+  std::string_view line = decoded;
   if (line.empty()) return {};
   size_t lf = line.find('\n');
   if (lf != std::string_view::npos) {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -137,7 +137,7 @@ Result<std::optional<std::string>> read_options(const fs::path& file) {
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) return std::optional<std::string>{};
   auto bytes = TRY(platform::blocking([&] { return fsx::read_file(file); }));
-  return std::optional<std::string>(launch::lossy_utf8(bytes));
+  return std::optional<std::string>(text::lossy_utf8(bytes));
 }
 
 Status write_option_file(const fs::path& file, std::string_view text) {

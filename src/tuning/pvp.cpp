@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "platform/runtime.hpp"
 #include "tuning/option_file.hpp"
 #include "tuning/text.hpp"
@@ -67,7 +67,7 @@ Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const std::string& id
       }
       std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
-      if (!launch::is_valid_utf8(name)) continue;
+      if (!text::is_valid_utf8(name)) continue;
       std::string lower = to_lower(name);
       if (!pvp_matches(lower)) continue;
       if (enable) {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "launch/utf8.hpp"
+#include "core/utf8.hpp"
 #include "mods/meta.hpp"
 #include "platform/runtime.hpp"
 #include "tuning/text.hpp"
@@ -74,7 +74,7 @@ Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
     int dfd = ::dirfd(d.get());
     TRY_VOID(for_each_entry(d.get(), [&](const char* entry) -> Status {
       std::string_view name = entry;
-      if (!launch::is_valid_utf8(name)) return {};
+      if (!text::is_valid_utf8(name)) return {};
       struct stat st;
       if (::fstatat(dfd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return fsx::io_error(errno);
       if (!S_ISREG(st.st_mode)) return {};
@@ -124,7 +124,7 @@ Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const std::string
       if (!d) return fsx::io_error(errno);
       TRY_VOID(for_each_entry(d.get(), [&](const char* entry) -> Status {
         std::string_view name = entry;
-        if (launch::is_valid_utf8(name) && name.ends_with(".zip")) names.emplace_back(name);
+        if (text::is_valid_utf8(name) && name.ends_with(".zip")) names.emplace_back(name);
         return {};
       }));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Installing one vanilla game version, and the verified downloads it is made of.
 //
-// A verified download (platform::DownloadEngine) fetches into a sibling part file (the target's
+// A verified download (platform::download_with_sha1) fetches into a sibling part file (the target's
 // last extension replaced by "part"), hashes while it writes, and moves the part file over the
 // target only when the lower-case hexadecimal SHA-1 matches. A failed or cut-off transfer leaves
 // no part file. One transfer per target path runs in the process at a time; a second request for
@@ -12,37 +12,23 @@
 #include <string>
 #include <string_view>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/result.hpp"
+#include "core/sha1.hpp"
 #include "paths/paths.hpp"
+#include "platform/download_engine.hpp"
 #include "platform/http/client.hpp"
 #include "versions/model.hpp"
 
 namespace versions::install {
 
-// The SHA-1 of the bytes as 40 lower-case hexadecimal digits.
-std::string sha1_hex(std::string_view bytes);
-
-// The part file of a download target: 1.20.1.jar -> 1.20.1.part, a.tar.gz -> a.tar.part,
-// <hash> -> <hash>.part.
-std::filesystem::path part_path(const std::filesystem::path& target);
-
-// Leaves an existing target whose SHA-1 already equals `sha1` untouched (no request). Otherwise
-// GETs `url` into the part file while hashing and renames it over the target when the digest
-// matches. Errors: Io (directories, part file, rename), Http (request, status 400-599, body cut
-// off: the part file is removed), HashMismatch "hash mismatch for <target>" (part file removed,
-// an older target stays as it was).
-Status download_with_sha1(http::Client& client, const std::string& url,
-                          const std::filesystem::path& target, const std::string& sha1);
-
-// As download_with_sha1, but an existing target of exactly `size` bytes is trusted without being
-// read (no request).
-Status download_if_missing_or_bad_size(http::Client& client, const std::string& url,
-                                       const std::filesystem::path& target, uint64_t size,
-                                       const std::string& sha1);
-
-// A progress report: (stage, current, total). Called on the installing thread, between waits.
-using ProgressFn = std::function<void(std::string_view stage, uint64_t current, uint64_t total)>;
+// The verified downloads an installation is made of (platform/download_engine.hpp), under the
+// names the installers use.
+using ::sha1_hex;
+using platform::download_if_missing_or_bad_size;
+using platform::download_with_sha1;
+using platform::part_path;
+using platform::ProgressFn;
 
 // The installation marker in a version directory; its existence is all that counts.
 inline constexpr std::string_view kInstalledMarker = ".installed-v1";

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/endpoints.hpp"
+#include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "platform/http/client.hpp"

@@ -18,7 +18,7 @@ struct Env {
   http::Client client;
   Env() {
     endpoints.modrinth_api = srv.url("/modrinth");
-    endpoints.pack_host = "https://packs.zarvi.example:8443/base";
+    endpoints.pack_host_name = "packs.zarvi.example";
     endpoints.app_id = "example.zarvi.launcher";
   }
   // Every request path under /modrinth answers `status` with `body`.

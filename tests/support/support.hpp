@@ -12,7 +12,7 @@
 
 #include "commands/dispatch.hpp"
 #include "core/json.hpp"
-#include "state/app_handle.hpp"
+#include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
 namespace testing_support {

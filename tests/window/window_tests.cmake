@@ -3,11 +3,11 @@
 # each of its test_* methods becomes the test "<area>.<method>". Label "window", so a run can leave
 # them out with `ctest -LE window`. The road tests start zarvi-fixture-services, which stands in
 # for every outside service, and play the stand-in game.
-if(TARGET webview_assets_test AND TARGET zarvi_assets)
-  target_link_libraries(webview_assets_test PRIVATE zarvi_assets)
+if(TARGET platform_embed_assets_test AND TARGET zarvi_assets)
+  target_link_libraries(platform_embed_assets_test PRIVATE zarvi_assets)
 endif()
 
-if(TARGET zarvi_webview AND TARGET zarvi-fixture-services AND TARGET zarvi_test_game)
+if(TARGET zarvi_shell AND TARGET zarvi-fixture-services AND TARGET zarvi_test_game)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   get_target_property(ZARVI_GAME_JAR zarvi_test_game JAR_FILE)
   set(ZARVI_WINDOW_ENV

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <memory>
 
-#include "../auth_fakes.hpp"
 #include "auth/code_sign_in.hpp"
-#include "platform/webview/auth_popup.hpp"
+#include "shell/auth_popup.hpp"
+#include "support/auth_fakes.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;

@@ -4,10 +4,27 @@ import { accessSync, constants, mkdirSync } from "node:fs";
 import { delimiter, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { build } from "vite";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const OUTPUT = join(here, "..", "test-output");
-const FAKE_BRIDGE = join(here, "fake-bridge.js");
+const FAKE_BRIDGE = join(here, "fake-bridge.ts");
+
+let fakeBridgeScript = null;
+
+/** The fake bridge as one plain script, bundled with the command contract it implements. */
+function fakeBridge() {
+  fakeBridgeScript ??= build({
+    configFile: false,
+    logLevel: "warn",
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: FAKE_BRIDGE, formats: ["iife"], name: "zarviFakeBridge", fileName: "fake-bridge" },
+    },
+  }).then((out) => (Array.isArray(out) ? out[0] : out).output[0].code);
+  return fakeBridgeScript;
+}
 
 /** The chromium to drive: CHROMIUM_PATH when set, else the first chromium on PATH. */
 function findChromium() {
@@ -91,7 +108,7 @@ export class Env {
         `window.__FAKE_SEED__ = ${JSON.stringify(seed)};` +
         `window.__ZARVI_ENDPOINTS__ = ${JSON.stringify(this.outside.endpoints)};`,
     });
-    await context.addInitScript({ path: FAKE_BRIDGE });
+    await context.addInitScript({ content: await fakeBridge() });
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));

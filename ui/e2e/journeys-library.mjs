@@ -205,7 +205,8 @@ export async function crashDialog(env) {
   const s = await env.open({ ...signedIn(), instances: [inst], crash: { analysis, found: { sodium: false } } });
   const { page } = s;
   await s.nav("Modpacks");
-  await until(async () => (await s.fake(() => window.__fake.subscribers("game:exit"))) === 1, "subscribed");
+  // The app's store and the Library page both follow the exits.
+  await until(async () => (await s.fake(() => window.__fake.subscribers("game:exit"))) === 2, "subscribed");
   const emit = (ev, payload) => s.fake(([e, p]) => window.__fake.emit(e, p), [ev, payload]);
 
   // A normal end and a killed game open nothing.
@@ -291,5 +292,41 @@ export async function crashDialog(env) {
   await emit("game:exit", { instance_id: inst.id, code: 1 });
   await until(async () => (await s.calls("analyze_crash")).length === 4, "asked again");
   assertEq(await page.locator(".crash-modal").count(), 0, "no dialog after a failed analysis");
+  await done(s);
+}
+
+export async function runSurvivesNavigation(env) {
+  const inst = instance("Long Session");
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  const emit = (ev, payload) => s.fake(([e, p]) => window.__fake.emit(e, p), [ev, payload]);
+  await s.nav("Modpacks");
+  await until(async () => (await s.fake(() => window.__fake.subscribers("game:log"))) === 1, "subscribed");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await emit("game:log", { instance_id: inst.id, stream: "stdout", line: "[main/INFO]: started" });
+  await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
+
+  // Away on Home, the game keeps writing; its lines and its state are kept.
+  await s.nav("Home");
+  await page.locator(".hero-title").waitFor();
+  await emit("game:log", { instance_id: inst.id, stream: "stdout", line: "[Render thread/INFO]: while away" });
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
+  await page.locator(".instance-row .dot.running").waitFor();
+  assertEq(await page.locator(".log-line").allInnerTexts(), ["[main/INFO]: started", "[Render thread/INFO]: while away"], "log kept");
+  assertEq(await s.fake(() => window.__fake.subscribers("game:log")), 1, "one subscription for the app");
+
+  await page.getByRole("button", { name: "⏹ Stoppen" }).click();
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  assertEq((await s.calls("stop_instance"))[0].args, { instanceId: inst.id }, "stop arguments");
+
+  // An exit that arrives while another page is shown is not missed either.
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await emit("game:log", { instance_id: inst.id, stream: "stdout", line: "again" });
+  await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
+  await s.nav("Einstellungen");
+  await emit("game:exit", { instance_id: inst.id, code: 0 });
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
   await done(s);
 }

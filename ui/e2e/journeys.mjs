@@ -1,6 +1,6 @@
 // The page journeys in the order they run.
 import { firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
-import { crashDialog, deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader } from "./journeys-library.mjs";
+import { crashDialog, deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 
 export const journeys = [
@@ -10,6 +10,7 @@ export const journeys = [
   ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
   ["new instance with snapshots and a filter", newInstance],
   ["Play: progress, log lines, exit and a failed launch", play],
+  ["a running game stays running and stoppable after a look at another page", runSurvivesNavigation],
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],

@@ -37,6 +37,7 @@ function emit(event: string, payload: unknown) {
 };
 
 const { api, onEvent } = await import("./api");
+const { COMMAND_ARGS } = await import("./contract");
 
 beforeEach(() => {
   calls.length = 0;
@@ -105,6 +106,14 @@ describe("api command table", () => {
     expect(calls[0].name).toBe(command);
     expect(calls[0].args).toStrictEqual(args);
     expect(Object.keys(calls[0].args)).toEqual(Object.keys(args));
+  });
+
+  it("sends the keys of the command contract, in its order", () => {
+    for (const [label, , command, args] of table) {
+      const contract = Object.keys(COMMAND_ARGS[command as keyof typeof COMMAND_ARGS]);
+      expect(contract.filter((k) => k in args), label).toEqual(Object.keys(args));
+    }
+    expect(Object.keys(COMMAND_ARGS).sort()).toEqual([...new Set(table.map((t) => t[2]))].sort());
   });
 
   it("has one method per page-reachable command, 45 in all", () => {

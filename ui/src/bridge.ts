@@ -66,3 +66,11 @@ export function openExternal(url: string): Promise<void> {
 export function errorText(err: unknown): string {
   return String(err);
 }
+
+/**
+ * A rejection handler for calls whose failure the page does not show: the failure goes to the
+ * page's log with the command it came from.
+ */
+export function logFailure(what: string): (err: unknown) => void {
+  return (err) => console.error(`${what}: ${errorText(err)}`);
+}

@@ -42,7 +42,9 @@ export const endpoints: PageEndpoints = readEndpoints(
   typeof window !== "undefined" ? window.__ZARVI_ENDPOINTS__ : undefined,
 );
 
-export const APP_VERSION = "0.9.6";
+// Put in by the build from the project version (vite.config.ts).
+declare const __ZARVI_VERSION__: string;
+export const APP_VERSION = __ZARVI_VERSION__;
 export const PRODUCT_NAME = "Zarvi Launcher";
 
 /** The host name of an address, or the address itself when it does not parse. */

@@ -1,4 +1,6 @@
-import type { ReactNode } from "react";
+// The page registry: one entry per page key, in navigation order. An entry without a view shows
+// an empty content area.
+import type { ComponentType, ReactNode } from "react";
 import {
   BookIcon,
   CogIcon,
@@ -10,26 +12,36 @@ import {
   ShirtIcon,
   TeamIcon,
 } from "./components/Icons";
+import type { PageKey, PageProps } from "./navigation";
+import { AccountsPage } from "./pages/AccountsPage";
+import { DiscoverPage } from "./pages/DiscoverPage";
+import { HomePage } from "./pages/HomePage";
+import { LibraryPage } from "./pages/LibraryPage";
+import { SettingsPage } from "./pages/SettingsPage";
+import { TuningPage } from "./pages/TuningPage";
 
-export type PageKey =
-  | "home"
-  | "library"
-  | "discover"
-  | "server"
-  | "accounts"
-  | "team"
-  | "skin"
-  | "tuning"
-  | "settings";
+export type { PageKey } from "./navigation";
 
-export const PAGES: { key: PageKey; label: string; accent: string; icon: ReactNode }[] = [
-  { key: "home", label: "Home", accent: "#ff5d8f", icon: <HomeIcon /> },
-  { key: "library", label: "Modpacks", accent: "#ef4360", icon: <BookIcon /> },
-  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon /> },
+export interface PageEntry {
+  key: PageKey;
+  label: string;
+  accent: string;
+  icon: ReactNode;
+  view?: ComponentType<PageProps>;
+}
+
+export const PAGES: PageEntry[] = [
+  { key: "home", label: "Home", accent: "#ff5d8f", icon: <HomeIcon />, view: HomePage },
+  { key: "library", label: "Modpacks", accent: "#ef4360", icon: <BookIcon />, view: LibraryPage },
+  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon />, view: DiscoverPage },
   { key: "server", label: "Server", accent: "#2fd17b", icon: <ServerIcon /> },
-  { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon /> },
+  { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon />, view: AccountsPage },
   { key: "team", label: "Team", accent: "#a78bfa", icon: <TeamIcon /> },
   { key: "skin", label: "Skin", accent: "#ff8a4c", icon: <ShirtIcon /> },
-  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon /> },
-  { key: "settings", label: "Einstellungen", accent: "#2fd17b", icon: <CogIcon /> },
+  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon />, view: TuningPage },
+  { key: "settings", label: "Einstellungen", accent: "#2fd17b", icon: <CogIcon />, view: SettingsPage },
 ];
+
+export function pageEntry(key: PageKey): PageEntry | undefined {
+  return PAGES.find((p) => p.key === key);
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { signInReducer, type SignInAction, type SignInStatus } from "./accountsState";
 import { commitRam } from "./ram";
-import { LOG_LIMIT, appendLog, runReducer, stateOf, type RunAction, type RunStates } from "./runState";
+import { LOG_LIMIT, appendLog, runReducer, stateOf, type RunAction, type RunStates } from "./store/runState";
 import { LatestSaver } from "./settingsSaver";
 import type { LogLine } from "./types";
 

@@ -213,7 +213,7 @@ Status Response::error_for_status() const {
   if (status < 400 || status > 599) return {};
   return LauncherError::http(
       std::string("HTTP status ") + (status < 500 ? "client error" : "server error") + " (" +
-      std::to_string(status) + " " + detail::reason_phrase(status) + ") for url (" + url + ")");
+      std::to_string(status) + " " + reason_phrase(status) + ") for url (" + url + ")");
 }
 
 Client::Client(ClientOptions options)

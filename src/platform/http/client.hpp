@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/version.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 
@@ -57,7 +58,7 @@ struct Response {
 };
 
 struct ClientOptions {
-  std::string user_agent = "ZarviLauncher/0.9.6";
+  std::string user_agent = config::kUserAgent;
 };
 
 class Client {
@@ -97,5 +98,12 @@ class Client {
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);
 // Percent-encodes everything but unreserved characters.
 std::string url_encode(std::string_view s);
+
+// The canonical reason phrase of a status, e.g. "Not Found"; "<unknown status code>" otherwise.
+const char* reason_phrase(long status);
+
+// Success when libcurl's URL parser accepts the address; otherwise LauncherError::Other with the
+// parser's message.
+Status check_url(const std::string& url);
 
 }  // namespace http

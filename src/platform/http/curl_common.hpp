@@ -42,8 +42,5 @@ LauncherError send_error(const std::string& url, CURLcode code, const char* errb
 // "error reading response body for url (<url>): <reason>".
 LauncherError body_error(const std::string& url, CURLcode code, const char* errbuf);
 
-// The canonical reason phrase of a status, e.g. "Not Found"; "<unknown status code>" otherwise.
-const char* reason_phrase(long status);
-
 }  // namespace detail
 }  // namespace http

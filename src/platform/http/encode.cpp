@@ -1,4 +1,6 @@
-// Percent and form encoding.
+// Percent and form encoding, and the URL check.
+#include <curl/curl.h>
+
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,15 @@ std::string url_encode(std::string_view s) {
       percent(out, c);
   }
   return out;
+}
+
+Status check_url(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return LauncherError::other("out of memory");
+  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), 0);
+  curl_url_cleanup(u);
+  if (rc != CURLUE_OK) return LauncherError::other(curl_url_strerror(rc));
+  return {};
 }
 
 }  // namespace http

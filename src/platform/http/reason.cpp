@@ -1,7 +1,7 @@
 // The canonical reason phrases that the status error texts name.
-#include "platform/http/curl_common.hpp"
+#include "platform/http/client.hpp"
 
-namespace http::detail {
+namespace http {
 
 const char* reason_phrase(long status) {
   switch (status) {
@@ -130,4 +130,4 @@ const char* reason_phrase(long status) {
   }
 }
 
-}  // namespace http::detail
+}  // namespace http

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { openExternal } from "../bridge";
+import { logFailure, openExternal } from "../bridge";
 import { APP_VERSION, PRODUCT_NAME, avatarUrl, endpoints, hostOf, safeImageSrc } from "../config";
 import type { Account } from "../types";
 import { PAGES, type PageKey } from "../pages";
@@ -35,7 +35,7 @@ export function ServerBox() {
         setCopied(true);
         timers.current.push(window.setTimeout(() => setCopied(false), 1200));
       })
-      .catch(() => {});
+      .catch(logFailure("clipboard"));
   };
   return (
     <button type="button" className="server-box" title="IP kopieren" onClick={copy}>
@@ -106,7 +106,7 @@ export function Sidebar(props: {
         title={site}
         onClick={(e) => {
           e.preventDefault();
-          openExternal(site).catch(() => {});
+          openExternal(site).catch(logFailure("open"));
         }}
       >
         <span className="globe">🌐</span>

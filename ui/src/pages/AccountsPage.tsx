@@ -1,14 +1,14 @@
 import { useEffect, useReducer } from "react";
 import { api, onEvent } from "../api";
 import { signInReducer } from "../accountsState";
-import { errorText } from "../bridge";
+import { errorText, logFailure } from "../bridge";
 import { avatarUrl, safeImageSrc } from "../config";
 import { MicrosoftIcon, PersonIcon } from "../components/Icons";
-import type { AccountsView } from "../types";
+import { useAppStore } from "../store/AppStore";
 
-export function AccountsPage(props: { accounts: AccountsView; onChange: () => void }) {
+export function AccountsPage() {
+  const { state: app, reloadAccounts: onChange } = useAppStore();
   const [status, dispatch] = useReducer(signInReducer, { kind: "idle" });
-  const { onChange } = props;
 
   useEffect(() => {
     const offs = [
@@ -16,7 +16,7 @@ export function AccountsPage(props: { accounts: AccountsView; onChange: () => vo
         dispatch({ type: "authSuccess" });
         onChange();
       }),
-      onEvent<unknown>("auth:error", (msg) => dispatch({ type: "authError", message: String(msg) })),
+      onEvent("auth:error", (msg) => dispatch({ type: "authError", message: String(msg) })),
     ];
     return () => offs.forEach((off) => off());
   }, [onChange]);
@@ -29,18 +29,18 @@ export function AccountsPage(props: { accounts: AccountsView; onChange: () => vo
   const activate = (uuid: string) =>
     api.setActiveAccount(uuid).then(
       () => onChange(),
-      () => {},
+      logFailure("set_active_account"),
     );
 
   const remove = (uuid: string, username: string) => {
     if (!window.confirm(`Account "${username}" entfernen?`)) return;
     api.removeAccount(uuid).then(
       () => onChange(),
-      () => {},
+      logFailure("remove_account"),
     );
   };
 
-  const { accounts, active_uuid } = props.accounts;
+  const { accounts, active_uuid } = app.accounts;
   return (
     <div className="page accounts-page">
       <header className="page-header">

@@ -1,5 +1,7 @@
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
 import { api } from "../api";
+import { logFailure } from "../bridge";
+import type { PageProps } from "../navigation";
 import { safeImageSrc } from "../config";
 import { modrinthProjectVersions } from "../modrinth";
 import type { Instance } from "../types";
@@ -48,10 +50,7 @@ function RecentCard({ inst, onOpen }: { inst: Instance; onOpen: () => void }) {
   );
 }
 
-export function HomePage(props: {
-  onOpenLibrary: (id?: string) => void;
-  onOpenDiscover: () => void;
-}) {
+export function HomePage({ nav }: PageProps) {
   const [instances, setInstances] = useState<Instance[]>([]);
   const [news, setNews] = useState<NewsItem[]>([]);
 
@@ -65,7 +64,7 @@ export function HomePage(props: {
           if (alive) setNews(items.filter((n): n is NewsItem => n !== null));
         });
       },
-      () => {},
+      logFailure("list_instances"),
     );
     return () => {
       alive = false;
@@ -81,7 +80,7 @@ export function HomePage(props: {
           <h1 className="hero-title">Willkommen zurück</h1>
           <p className="hint">Such Mods, installier Modpacks oder spring direkt rein.</p>
         </div>
-        <button type="button" className="btn primary big" onClick={props.onOpenDiscover}>
+        <button type="button" className="btn primary big" onClick={() => nav.show("discover")}>
           🧭 Entdecken
         </button>
       </header>
@@ -101,7 +100,7 @@ export function HomePage(props: {
                     {n.instance.modpack?.version_number} → {n.latest}
                   </div>
                 </div>
-                <button type="button" className="btn" onClick={() => props.onOpenLibrary(n.instance.id)}>
+                <button type="button" className="btn" onClick={() => nav.openLibrary(n.instance.id)}>
                   Öffnen
                 </button>
               </div>
@@ -114,14 +113,14 @@ export function HomePage(props: {
       {recent.length === 0 ? (
         <div className="empty">
           <div>Noch nichts gespielt.</div>
-          <button type="button" className="btn primary" onClick={() => props.onOpenLibrary()}>
+          <button type="button" className="btn primary" onClick={() => nav.openLibrary()}>
             Erstes Modpack erstellen
           </button>
         </div>
       ) : (
         <div className="recent-grid">
           {recent.map((inst) => (
-            <RecentCard key={inst.id} inst={inst} onOpen={() => props.onOpenLibrary(inst.id)} />
+            <RecentCard key={inst.id} inst={inst} onOpen={() => nav.openLibrary(inst.id)} />
           ))}
         </div>
       )}

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
-import { errorText } from "../bridge";
+import { errorText, logFailure } from "../bridge";
 import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW, RAM_STEP, commitRam } from "../ram";
 import type { Instance, Loader, VersionEntry } from "../types";
 import { gbText } from "../util";
@@ -40,7 +40,7 @@ function LoaderTab(props: { value: Loader; current: Loader; onChoose: (l: Loader
   );
 }
 
-export function NewModpackModal(props: { onClose: () => void; onCreated: () => void }) {
+export function NewInstanceDialog(props: { onClose: () => void; onCreated: () => void }) {
   const [name, setName] = useState("");
   const [snapshots, setSnapshots] = useState(false);
   const [versions, setVersions] = useState<VersionEntry[]>([]);
@@ -61,7 +61,7 @@ export function NewModpackModal(props: { onClose: () => void; onCreated: () => v
         setVersions(list);
         if (list.length > 0) setSelected((cur) => cur ?? list[0].id);
       },
-      () => {},
+      logFailure("list_versions"),
     );
     return () => {
       alive = false;
@@ -190,7 +190,7 @@ export function RamEditor(props: { instance: Instance; onChanged: () => void }) 
     setLocal(next);
     api.updateInstanceRam(instance.id, next.min, next.max).then(
       () => props.onChanged(),
-      () => {},
+      logFailure("update_instance_ram"),
     );
   };
   return (
@@ -219,7 +219,7 @@ export function LoaderPicker(props: { instance: Instance; onChanged: () => void 
   const choose = (loader: Loader) =>
     api.setInstanceLoader(props.instance.id, loader).then(
       () => props.onChanged(),
-      () => {},
+      logFailure("set_instance_loader"),
     );
   return (
     <div className="loader-tabs">

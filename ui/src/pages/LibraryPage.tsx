@@ -1,14 +1,16 @@
-import { type ReactNode, useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
 import { api, onEvent } from "../api";
-import { errorText } from "../bridge";
+import { errorText, logFailure } from "../bridge";
 import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
 import { InstalledMods } from "../components/InstalledMods";
 import type { CrashAnalysis } from "../crash";
-import { appendLog, runReducer, stateOf, type RunState } from "../runState";
-import type { AccountsView, GameExit, Instance, InstallProgress, LogLine } from "../types";
+import type { PageProps } from "../navigation";
+import { useAppStore } from "../store/AppStore";
+import { stateOf, type RunState } from "../store/runState";
+import type { Instance, LogLine } from "../types";
 import { firstUpper, gbShort, gradientForId } from "../util";
 import { CrashModal } from "./CrashModal";
-import { LoaderPicker, NewModpackModal, RamEditor } from "./InstanceDialogs";
+import { LoaderPicker, NewInstanceDialog, RamEditor } from "./InstanceDialogs";
 
 /** Instances that match the filter text (blank after trimming lists all; matching is untrimmed). */
 export function filterInstances(list: Instance[], filter: string): Instance[] {
@@ -67,16 +69,11 @@ function LogPane({ lines, log }: { lines: LogLine[]; log: LogLine[] }) {
   );
 }
 
-export function LibraryPage(props: {
-  accounts: AccountsView;
-  onNeedAccount: () => void;
-  jumpTarget: string | null;
-  onOpenDiscover: () => void;
-}) {
+export function LibraryPage({ nav }: PageProps) {
+  const { state: app, dispatch } = useAppStore();
+  const { runs, log, accounts } = app;
   const [instances, setInstances] = useState<Instance[]>([]);
   const [selection, setSelection] = useState<string | null>(null);
-  const [runs, dispatch] = useReducer(runReducer, {});
-  const [log, setLog] = useState<LogLine[]>([]);
   const [creating, setCreating] = useState(false);
   const [filter, setFilter] = useState("");
   // The open crash dialog; each analysis opens a fresh one (`seq`), replacing one that is open.
@@ -85,7 +82,7 @@ export function LibraryPage(props: {
   );
   const crashSeq = useRef(0);
   const alive = useRef(true);
-  const { jumpTarget } = props;
+  const jumpTarget = nav.libraryTarget;
 
   const reload = useCallback(
     (clearSelection = false) => {
@@ -100,7 +97,7 @@ export function LibraryPage(props: {
             return list.length > 0 ? list[0].id : null;
           });
         },
-        () => {},
+        logFailure("list_instances"),
       );
     },
     [jumpTarget],
@@ -109,47 +106,37 @@ export function LibraryPage(props: {
   useEffect(() => {
     alive.current = true;
     reload();
-    const offs = [
-      onEvent<InstallProgress>("install:progress", (p) => dispatch({ type: "progress", payload: p })),
-      onEvent<LogLine>("game:log", (l) => {
-        setLog((cur) => appendLog(cur, l));
-        dispatch({ type: "log", payload: l });
-      }),
-      onEvent<GameExit>("game:exit", (e) => {
-        dispatch({ type: "exit", payload: e });
-        // An abnormal end: the analysis opens the crash dialog (a failed analysis opens nothing).
-        if (e.code === null || e.code === 0) return;
-        api.analyzeCrash(e.instance_id).then(
-          (analysis) => {
-            if (!alive.current) return;
-            crashSeq.current += 1;
-            setCrash({
-              id: e.instance_id,
-              analysis: analysis as CrashAnalysis,
-              seq: crashSeq.current,
-            });
-          },
-          () => {},
-        );
-      }),
-    ];
     return () => {
       alive.current = false;
-      offs.forEach((off) => off());
     };
   }, [reload]);
+
+  // An abnormal end while the page is shown: the analysis opens the crash dialog (a failed
+  // analysis opens nothing). A killed game (no code) and a normal end open nothing.
+  useEffect(
+    () =>
+      onEvent("game:exit", (e) => {
+        if (e.code === null || e.code === 0) return;
+        api.analyzeCrash(e.instance_id).then((analysis) => {
+          if (!alive.current) return;
+          crashSeq.current += 1;
+          setCrash({ id: e.instance_id, analysis, seq: crashSeq.current });
+        }, logFailure("analyze_crash"));
+      }),
+    [],
+  );
 
   const selected = instances.find((i) => i.id === selection) ?? null;
   const fps = useFpsBoost(() => reload());
 
   const play = (inst: Instance) => {
-    if (!props.accounts.active_uuid) {
-      props.onNeedAccount();
+    if (!accounts.active_uuid) {
+      nav.show("accounts");
       return;
     }
     dispatch({ type: "play", id: inst.id });
     api.launchInstance(inst.id).catch((err) => {
-      if (alive.current) dispatch({ type: "launchFailed", id: inst.id, message: errorText(err) });
+      dispatch({ type: "launchFailed", id: inst.id, message: errorText(err) });
     });
   };
 
@@ -161,7 +148,7 @@ export function LibraryPage(props: {
         setSelection(null);
         reload(true);
       },
-      () => {},
+      logFailure("delete_instance"),
     );
   };
 
@@ -233,8 +220,8 @@ export function LibraryPage(props: {
               state={stateOf(runs, selected.id)}
               log={log}
               onPlay={() => play(selected)}
-              onStop={() => void api.stopInstance(selected.id).catch(() => {})}
-              onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(() => {})}
+              onStop={() => void api.stopInstance(selected.id).catch(logFailure("stop_instance"))}
+              onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
               onDelete={() => remove(selected)}
               onChanged={() => reload()}
               fpsButton={
@@ -248,6 +235,7 @@ export function LibraryPage(props: {
           )}
         </section>
       </div>
+      {fps.modal}
       {crash && crashed && (
         <CrashModal
           key={crash.seq}
@@ -261,7 +249,7 @@ export function LibraryPage(props: {
         />
       )}
       {creating && (
-        <NewModpackModal
+        <NewInstanceDialog
           onClose={() => setCreating(false)}
           onCreated={() => {
             if (!alive.current) return;
@@ -270,7 +258,6 @@ export function LibraryPage(props: {
           }}
         />
       )}
-      {fps.modal}
     </div>
   );
 }

@@ -52,7 +52,7 @@ export function ModDetailModal(props: {
     };
   }, [hit.slug, gameVersion, versionLoader]);
 
-  useEffect(() => onEvent<InstallProgress>("install:progress", (p) => setProgress(p)), []);
+  useEffect(() => onEvent("install:progress", (p) => setProgress(p)), []);
 
   const finish = (v: CatalogueVersion, err: unknown | null) => {
     if (err === null) setInstalled((s) => new Set(s).add(v.id));

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
+import { logFailure } from "../bridge";
 import { APP_VERSION } from "../config";
 import { LatestSaver } from "../settingsSaver";
 import type { AppSettings } from "../types";
@@ -82,7 +83,7 @@ export function SettingsPage() {
     alive.current = true;
     api.getSettings().then(
       (s) => alive.current && setSettings(s),
-      () => {},
+      logFailure("get_settings"),
     );
     return () => {
       alive.current = false;

@@ -14,6 +14,9 @@ import java.nio.file.Files;
 //   lines    a few lines with awkward endings
 //   badutf8  a line that is not UTF-8 on standard error, then much more output, then exit 0
 //   crash    an uncaught exception (status 1)
+//   needmod:ID  unless mods/ holds an enabled jar whose name contains ID: the loader's line for
+//            a missing dependency on ID in logs/latest.log, then status 1; with it: "game: mod
+//            ID present: <file>", then status 0
 public final class Main {
   public static void main(String[] args) throws Exception {
     PrintStream out = System.out;
@@ -61,6 +64,28 @@ public final class Main {
       System.err.flush();
       out.println("out: after");
       out.flush();
+    } else if (mode.startsWith("needmod:")) {
+      String id = mode.substring(8);
+      String found = null;
+      File[] mods = new File("mods").listFiles();
+      if (mods != null) {
+        for (File f : mods) {
+          if (f.getName().endsWith(".jar") && f.getName().contains(id)) found = f.getName();
+        }
+      }
+      if (found != null) {
+        out.println("game: mod " + id + " present: " + found);
+        out.flush();
+        System.exit(0);
+      }
+      try (FileOutputStream log = new FileOutputStream(new File(logs, "latest.log"), true)) {
+        log.write(("[main/ERROR]: Incompatible mods found!\n"
+                + "\t - Mod 'Zarvi Test' (zarvi-test) 1.0 requires version 0.83.0 or later of mod "
+                + "Fabric API (" + id + "), which is missing!\n").getBytes(StandardCharsets.UTF_8));
+      }
+      out.println("game: " + id + " is missing");
+      out.flush();
+      System.exit(1);
     } else if (mode.equals("crash")) {
       throw new IllegalStateException("the test game crashed");
     }

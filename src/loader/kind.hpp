@@ -1,0 +1,14 @@
+#pragma once
+// The mod loaders an instance can run on, with their names in stored files and on the wire.
+#include "core/json.hpp"
+
+enum class Loader { Vanilla, Fabric, Forge, Quilt, NeoForge };
+// "vanilla", "fabric", "forge", "quilt" or "neoforge".
+const char* loader_name(Loader l);
+
+namespace json {
+template <>
+struct Reader<Loader> {
+  static Result<Loader> read(const Value& v);
+};
+}  // namespace json

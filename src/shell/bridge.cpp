@@ -1,0 +1,248 @@
+#include "shell/bridge.hpp"
+
+#include <sys/random.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "commands/dispatch.hpp"
+#include "core/fs.hpp"
+#include "core/json.hpp"
+#include "platform/opener.hpp"
+#include "platform/runtime.hpp"
+#include "shell/auth_popup.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/context.hpp"
+#include "shell/main_thread.hpp"
+
+namespace webview {
+
+// A pending answer to one page message; answered once, on the main thread.
+struct Bridge::Reply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bool done = false;
+
+  Reply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  // The last holder may be a worker thread; WebKit objects are released on the main thread.
+  ~Reply() {
+    auto release = [r = reply, c = context] {
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    };
+    if (g_main_context_is_owner(g_main_context_default()))
+      release();
+    else
+      post_to_main(release);
+  }
+
+  // `json_text` is the value's JSON when ok, else a JSON string with the error text.
+  void answer(bool ok, const std::string& json_text) {
+    if (done) return;
+    done = true;
+    std::string envelope = ok ? "{\"ok\":true,\"value\":" + json_text + "}"
+                              : "{\"ok\":false,\"error\":" + json_text + "}";
+    JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
+    if (!value) value = jsc_value_new_null(context);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+  void ok_null() { answer(true, "null"); }
+  void error(const std::string& text) { answer(false, json::dump_compact(json::Out(text))); }
+};
+
+namespace {
+
+std::string random_token() {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 15]);
+  }
+  return out;
+}
+
+std::string string_member(const json::Value& v, std::string_view key) {
+  const json::Value* m = v.find(key);
+  return m && m->is_string() ? m->s : std::string();
+}
+
+}  // namespace
+
+Bridge::Bridge(const AppState& state, BridgeOptions options)
+    : state_(state),
+      options_(std::move(options)),
+      token_(random_token()),
+      handle_(std::make_shared<MainHandle>(this)) {}
+
+void MainHandle::emit(std::string_view event, const json::Out& payload) {
+  post_to_main([bridge = bridge_, event = std::string(event), text = json::dump_compact(payload)] {
+    bridge->deliver(event, text);
+  });
+}
+
+Status MainHandle::open_auth_popup(const std::string& url, NavigationFilter on_navigation) {
+  return webview::open_auth_popup_on_main(url, std::move(on_navigation));
+}
+
+void MainHandle::close_auth_popup() {
+  webview::close_auth_popup_on_main();
+}
+
+void Bridge::attach(WebKitUserContentManager* content_manager) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager,
+                                                                         kBridgeHandler, nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_message), this);
+  std::string source = bridge_script(token_, state_.endpoints->to_json());
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager, script);
+  webkit_user_script_unref(script);
+}
+
+void Bridge::set_main_view(WebKitWebView* view) {
+  view_ = view;
+  reset_document("");
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void Bridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* bridge = static_cast<Bridge*>(self);
+  if (view == bridge->view_ && event == WEBKIT_LOAD_STARTED) bridge->reset_document("");
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+  auto* bridge = static_cast<Bridge*>(self);
+  auto pending = std::make_shared<Reply>(reply, jsc_value_get_context(message));
+  if (!jsc_value_is_string(message)) {
+    pending->error("invalid bridge message");
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(message);
+  std::string copy(text ? text : "");
+  g_free(text);
+  bridge->handle_message(copy, std::move(pending));
+  return TRUE;
+}
+
+void Bridge::handle_message(const std::string& text, std::shared_ptr<Reply> reply) {
+  auto parsed = json::parse(text);
+  // Only the page script of the main view's top frame knows the token, and only while that view
+  // shows our own scheme does it speak for the launcher.
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  std::string scheme_prefix = std::string(kScheme) + ":";
+  if (!parsed || !parsed->is_object() || string_member(*parsed, "t") != token_ || !uri ||
+      std::string_view(uri).substr(0, scheme_prefix.size()) != scheme_prefix) {
+    reply->error("bridge message refused");
+    return;
+  }
+  const json::Value& msg = *parsed;
+  std::string doc = string_member(msg, "d");
+  if (doc != doc_) reset_document(doc);
+
+  std::string kind = string_member(msg, "kind");
+  const json::Value* id = msg.find("id");
+  if (kind == "invoke") {
+    invoke(string_member(msg, "name"), string_member(msg, "args"), std::move(reply));
+  } else if ((kind == "listen" || kind == "unlisten") && id && id->type == json::Type::UInt) {
+    if (kind == "listen")
+      subscriptions_[id->u] = string_member(msg, "event");
+    else
+      subscriptions_.erase(id->u);
+    reply->ok_null();
+  } else if (kind == "ready") {
+    ready_ = true;
+    std::vector<std::string> held;
+    held.swap(held_);
+    for (const auto& js : held) evaluate(js);
+    reply->ok_null();
+    note_ready();
+  } else {
+    reply->error("invalid bridge message");
+  }
+}
+
+void Bridge::invoke(const std::string& name, std::string args, std::shared_ptr<Reply> reply) {
+  if (name == "plugin:opener|open_url") {
+    auto parsed = json::parse(args.empty() ? "{}" : args);
+    std::string url = parsed && parsed->is_object() ? string_member(*parsed, "url") : "";
+    auto opened = platform::open_url(url);
+    if (opened)
+      reply->ok_null();
+    else
+      reply->error(opened.error().text());
+    return;
+  }
+  if (options_.test_hooks && name == "test:emit") {
+    // Emits {event, payload} from a worker thread, as a command's task would.
+    auto parsed = json::parse(args.empty() ? "{}" : args);
+    if (!parsed || !parsed->is_object()) return reply->error("test:emit needs {event, payload}");
+    std::string event = string_member(*parsed, "event");
+    const json::Value* payload = parsed->find("payload");
+    json::Out out = payload ? json::to_out(*payload) : json::Out();
+    platform::Runtime::global().spawn([handle = handle_, event, out] { handle->emit(event, out); });
+    reply->ok_null();
+    return;
+  }
+  commands::Call call{
+      name, std::move(args), [reply](bool ok, std::string json_text) {
+        post_to_main([reply, ok, text = std::move(json_text)] { reply->answer(ok, text); });
+      }};
+  if (!commands::dispatch_command(std::move(call), state_, handle_))
+    reply->error("Command " + name + " not found");
+}
+
+void Bridge::deliver(const std::string& event, const std::string& payload_json) {
+  if (!view_ || doc_.empty()) return;
+  std::string ids;
+  for (const auto& [id, name] : subscriptions_) {
+    if (name != event) continue;
+    if (!ids.empty()) ids += ",";
+    ids += std::to_string(id);
+  }
+  if (ids.empty()) return;
+  std::string js = std::string("window.") + kDeliverFunction + "(" +
+                   json::dump_compact(json::Out(doc_)) + "," +
+                   json::dump_compact(json::Out(event)) + "," + payload_json + ",[" + ids + "]);";
+  if (ready_)
+    evaluate(js);
+  else
+    held_.push_back(std::move(js));
+}
+
+void Bridge::reset_document(const std::string& doc) {
+  doc_ = doc;
+  ready_ = false;
+  subscriptions_.clear();
+  held_.clear();
+}
+
+void Bridge::evaluate(const std::string& js) {
+  webkit_web_view_evaluate_javascript(view_, js.c_str(), static_cast<gssize>(js.size()), nullptr,
+                                      "zarvi://internal/event.js", nullptr, nullptr, nullptr);
+}
+
+void Bridge::note_ready() {
+  if (ready_noted_ || options_.ready_file.empty()) return;
+  ready_noted_ = true;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  long long ns = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  if (FILE* f = std::fopen(options_.ready_file.c_str(), "w")) {
+    std::fprintf(f, "%lld\n", ns);
+    std::fclose(f);
+  }
+}
+
+}  // namespace webview

@@ -1,0 +1,312 @@
+// launch_instance end to end: a loopback Mojang serving the stand-in game as the client jar, real
+// Java, the real child process, its output and its end; and stop_instance.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "java/probe.hpp"
+#include "support/fake_mojang.hpp"
+#include "support/fixture_server.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const char* kToken = "mc-secret-token-0123456789";
+
+std::string game_jar() {
+  const char* bin = std::getenv("ZARVI_TEST_BIN_DIR");
+  return read_text(fs::path(bin ? bin : ".") / "tests/game/zarvi-test-game.jar");
+}
+
+// The stand-in game as version 1.20.1 of a loopback Mojang, without libraries or assets.
+MojangLayout game_layout(const std::string& java_component, int java_major) {
+  MojangLayout l;
+  l.libraries = 0;
+  l.assets = 0;
+  l.client_jar = game_jar();
+  EXPECT_GT(l.client_jar.size(), 0u) << "the stand-in game jar is missing";
+  l.main_class = "zarvi.testgame.Main";
+  l.arguments =
+      nlohmann::ordered_json{{"game",
+                              {"--username",
+                               "${auth_player_name}",
+                               "--accessToken",
+                               "${auth_access_token}",
+                               "--version",
+                               "${version_name}",
+                               {{"rules", nlohmann::ordered_json::array()}, {"value", "--demo"}}}}};
+  l.java_version = {java_component, java_major};
+  return l;
+}
+
+struct World {
+  TempDir dir;
+  FakeMojang mojang;
+  FixtureServer& srv = *mojang.srv;
+  AppState state;
+  std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
+  std::string id;
+
+  explicit World(const std::string& java_component = "jre-legacy", int java_major = 8)
+      : mojang(game_layout(java_component, java_major)) {
+    Endpoints e = mojang.endpoints;
+    e.java_runtime_index = srv.url("/runtime/all.json");
+    e.community_host = "play.zarvi.test";
+    auto st = AppState::init_at(Paths(dir.path() / "data"), e);
+    EXPECT_TRUE(st) << st.error().text();
+    state = std::move(st).value();
+    {
+      auto accounts = state.account_store->lock();
+      accounts->upsert(auth::ms::Account{"0f0e0d0c-0000-4000-8000-000000000001", "Steve", kToken,
+                                         UtcTime::now().plus_seconds(3600), "refresh"});
+    }
+    auto store = state.instance_store->lock();
+    id = store->create("Test", "1.20.1", 128, 256).id;
+    EXPECT_TRUE(store->save(*state.paths));
+  }
+
+  fs::path game_dir() const { return state.paths->instance_dir(id); }
+  void mode(const std::string& m) { write_text(game_dir() / "mode", m); }
+  Reply launch(const std::string& extra = "") {
+    return call(state, "launch_instance", "{\"instanceId\":\"" + id + "\"" + extra + "}", app);
+  }
+  std::vector<nlohmann::json> events(const std::string& name) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : app->events_named(name)) out.push_back(nlohmann::json::parse(e.payload));
+    return out;
+  }
+  std::vector<std::string> lines(const std::string& stream) const {
+    std::vector<std::string> out;
+    for (auto& e : events("game:log"))
+      if (e["stream"] == stream) out.push_back(e["line"]);
+    return out;
+  }
+  bool has_line(const std::string& stream, const std::string& line) const {
+    auto l = lines(stream);
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+  // Waits for game:exit and returns its code (null as -1000).
+  int exit_code() const {
+    EXPECT_TRUE(wait_until([&] { return !events("game:exit").empty(); }, std::chrono::seconds(60)));
+    auto exits = events("game:exit");
+    if (exits.empty()) return -2000;
+    EXPECT_EQ(exits[0]["instance_id"], id);
+    return exits[0]["code"].is_null() ? -1000 : exits[0]["code"].get<int>();
+  }
+};
+
+TEST(LaunchE2E, PlaysWithSystemJava) {
+  World w;
+  auto r = w.launch();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.json, "null");
+  EXPECT_EQ(w.exit_code(), 0);
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: exiting"); }));
+  auto out = w.lines("stdout");
+  std::vector<std::string> head(out.begin(), out.begin() + 7);
+  EXPECT_EQ(head, (std::vector<std::string>{"game: started", "arg: --username", "arg: Steve",
+                                            "arg: --accessToken", "arg: ********", "arg: --version",
+                                            "arg: 1.20.1"}));
+  EXPECT_EQ(out[7], "cp: " + (w.state.paths->root() / "versions/1.20.1/1.20.1.jar").string());
+  EXPECT_EQ(out.back(), "game: exiting");
+  for (const auto& e : w.app->events()) EXPECT_EQ(e.payload.find(kToken), std::string::npos);
+  // The game ran in its own directory.
+  EXPECT_TRUE(fs::exists(w.game_dir() / "logs/latest.log"));
+  EXPECT_TRUE(w.has_line("stdout", "cwd: " + w.game_dir().string()));
+  // Progress came from the installation only, every event for this instance.
+  auto progress = w.events("install:progress");
+  ASSERT_FALSE(progress.empty());
+  for (auto& p : progress) EXPECT_EQ(p["instance_id"], w.id);
+  EXPECT_EQ(progress.front()["stage"], "manifest");
+  // last_played reached instances.json.
+  auto stored = nlohmann::json::parse(read_text(w.state.paths->root() / "instances.json"));
+  EXPECT_TRUE(stored["instances"][0]["last_played"].is_string());
+  // Installed now: the second launch only reads the version.
+  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
+  w.app = std::make_shared<RecordingApp>();
+  w.mode("exit:3");
+  ASSERT_TRUE(w.launch().ok);
+  EXPECT_EQ(w.exit_code(), 3);
+  EXPECT_EQ(w.events("install:progress").front()["stage"], "ready");
+}
+
+TEST(LaunchE2E, OutputModes) {
+  World w;
+  w.mode("lines");
+  ASSERT_TRUE(w.launch().ok);
+  EXPECT_EQ(w.exit_code(), 0);
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "last without newline"); }));
+  auto out = w.lines("stdout");
+  std::vector<std::string> tail(out.end() - 4, out.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"crlf line", "", "inner\rcarriage", "last without newline"}));
+
+  // A line that is not UTF-8 silences standard error, while the game (which writes far more
+  // than a pipe holds after it) goes on and ends normally.
+  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
+  w.app = std::make_shared<RecordingApp>();
+  w.mode("badutf8");
+  ASSERT_TRUE(w.launch().ok);
+  EXPECT_EQ(w.exit_code(), 0);
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "out: after"); }));
+  EXPECT_EQ(w.lines("stderr"), std::vector<std::string>{"err: before"});
+}
+
+TEST(LaunchE2E, CrashGivesOneExitWithItsCode) {
+  World w;
+  w.mode("crash");
+  ASSERT_TRUE(w.launch().ok);
+  EXPECT_EQ(w.exit_code(), 1);
+  ASSERT_TRUE(wait_until([&] {
+    for (auto& l : w.lines("stderr"))
+      if (l.find("the test game crashed") != std::string::npos) return true;
+    return false;
+  }));
+  EXPECT_EQ(w.events("game:exit").size(), 1u);
+}
+
+TEST(LaunchE2E, StopAndOneGamePerInstance) {
+  World w;
+  w.mode("sleep");
+  ASSERT_TRUE(w.launch().ok);
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: sleeping"); }));
+  auto again = w.launch();
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.error(), "instance already running: " + w.id);
+  auto stop = call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app);
+  ASSERT_TRUE(stop.ok);
+  EXPECT_EQ(stop.json, "null");
+  EXPECT_EQ(w.exit_code(), -1000);
+  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
+  EXPECT_EQ(w.events("game:exit").size(), 1u);
+  // Stopping nothing answers null and emits nothing.
+  auto before = w.app->events().size();
+  EXPECT_EQ(call(w.state, "stop_instance", "{\"instanceId\":\"nothing\"}", w.app).json, "null");
+  EXPECT_EQ(w.app->events().size(), before);
+}
+
+TEST(LaunchE2E, ServerJoinTargetsTheCommunityHost) {
+  World w;
+  ASSERT_TRUE(w.launch(",\"server\":{\"host\":\"elsewhere.example\",\"port\":25570}").ok);
+  EXPECT_EQ(w.exit_code(), 0);
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: exiting"); }));
+  auto out = w.lines("stdout");
+  auto it = std::find(out.begin(), out.end(), "arg: --server");
+  ASSERT_NE(it, out.end());
+  EXPECT_EQ(*(it + 1), "arg: play.zarvi.test");
+  EXPECT_EQ(*(it + 2), "arg: --port");
+  EXPECT_EQ(*(it + 3), "arg: 25570");
+}
+
+TEST(LaunchE2E, BadInput) {
+  World w;
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"unknown instance", R"({"instanceId":"nope"})", "instance not found: nope"},
+      {"host like an option", "{\"instanceId\":\"" + w.id + R"(","server":["-Dx=y",25565]})",
+       "invalid server host: -Dx=y"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(w.state, "launch_instance", c.args, w.app);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error(), c.error) << c.name;
+  }
+  {
+    auto accounts = w.state.account_store->lock();
+    accounts->active_uuid.reset();
+  }
+  auto r = w.launch();
+  EXPECT_EQ(r.error(), "no account selected");
+  EXPECT_TRUE(w.events("game:exit").empty());
+  EXPECT_TRUE(w.state.running_games->lock()->empty());  // nothing stays reserved
+}
+
+TEST(LaunchE2E, NoJavaAnywhere) {
+  World w("comp", 8);
+  java::set_candidate_source([] { return std::vector<fs::path>{}; });
+  auto m = w.srv.add_json("/runtime/m.json", R"({"files":{}})");
+  w.srv.add_json("/runtime/all.json", R"({"linux":{"comp":[{"manifest":{"sha1":")" + m.sha1 +
+                                          R"(","url":")" + m.url + R"("}}]}})");
+  auto r = w.launch();
+  java::set_candidate_source({});
+  EXPECT_EQ(r.error(), "no compatible java found");
+  EXPECT_TRUE(w.state.running_games->lock()->empty());
+}
+
+TEST(LaunchE2E, PlaysWithDownloadedJava) {
+  World w("java-runtime-gamma", 17);
+  java::set_candidate_source([] { return std::vector<fs::path>{}; });
+  auto java =
+      w.srv.add_file("/runtime/files/java",
+                     "#!/bin/sh\nexec /usr/lib/jvm/java-17-openjdk-amd64/bin/java \"$@\"\n");
+  json::Out files = {
+      {"bin", {{"type", "directory"}}},
+      {"bin/java",
+       {{"type", "file"},
+        {"executable", true},
+        {"downloads", {{"raw", {{"url", java.url}, {"sha1", java.sha1}, {"size", java.size}}}}}}}};
+  auto m = w.srv.add_json("/runtime/m.json", json::dump_compact(json::Out{{"files", files}}));
+  w.srv.add_json("/runtime/all.json", R"({"linux":{"java-runtime-gamma":[{"manifest":{"sha1":")" +
+                                          m.sha1 + R"(","url":")" + m.url + R"("}}]}})");
+  auto r = w.launch();
+  java::set_candidate_source({});
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(w.exit_code(), 0);
+  EXPECT_TRUE(fs::exists(w.state.paths->java() / "java-runtime-gamma/bin/java"));
+  std::vector<std::string> stages;
+  for (auto& p : w.events("install:progress"))
+    if (p["stage"].get<std::string>().rfind("java", 0) == 0)
+      stages.push_back(p["stage"].get<std::string>() + " " +
+                       std::to_string(p["current"].get<int>()) + "/" +
+                       std::to_string(p["total"].get<int>()));
+  EXPECT_EQ(stages,
+            (std::vector<std::string>{"java-manifest 0/1", "java-manifest 1/1", "java 2/2"}));
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: exiting"); }));
+  EXPECT_TRUE(w.has_line("stdout", "arg: Steve"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LaunchE2E, CosmeticsLeaveFabricInstancesOnly) {
+  for (Loader loader : {Loader::Fabric, Loader::Quilt}) {
+    World w;
+    {
+      auto store = w.state.instance_store->lock();
+      store->get_mut(w.id)->loader = loader;
+    }
+    auto mods = w.game_dir() / "mods";
+    write_text(mods / "zarvi-cosmetics.jar", "x");
+    write_text(mods / "zarvi-cosmetics.jar.disabled", "x");
+    write_text(mods / "other.jar", "x");
+    auto r = w.launch();
+    EXPECT_FALSE(r.ok);  // the loader step is not available yet; the removal comes before it
+    const bool fabric = loader == Loader::Fabric;
+    EXPECT_EQ(fs::exists(mods / "zarvi-cosmetics.jar"), !fabric);
+    EXPECT_EQ(fs::exists(mods / "zarvi-cosmetics.jar.disabled"), !fabric);
+    EXPECT_TRUE(fs::exists(mods / "other.jar"));
+  }
+}
+
+TEST(LaunchE2E, GameStaysStoppableWhenLastPlayedCannotBeWritten) {
+  World w;
+  w.mode("sleep");
+  auto store_file = w.state.paths->root() / "instances.json";
+  fs::remove(store_file);
+  fs::create_directories(store_file / "blocker");  // the store's rename now fails
+  auto r = w.launch();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error().rfind("io: ", 0), 0u) << r.error();
+  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: sleeping"); }));
+  ASSERT_EQ(w.state.running_games->lock()->count(w.id), 1u);
+  ASSERT_TRUE(call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app).ok);
+  EXPECT_EQ(w.exit_code(), -1000);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// A command that reaches up into the window shell: must not compile.
+#include "shell/bridge.hpp"

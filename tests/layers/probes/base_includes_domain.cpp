@@ -1,0 +1,2 @@
+// A core or platform file that reaches up into a domain module: must not compile.
+#include "paths/paths.hpp"

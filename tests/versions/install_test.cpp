@@ -1,0 +1,426 @@
+// Installing a version against a loopback Mojang: files, progress, reuse, faults, concurrency.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/sha1.hpp"
+#include "support/fake_mojang.hpp"
+#include "support/fixture_server.hpp"
+#include "support/support.hpp"
+#include "versions/install.hpp"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using namespace versions::install;
+
+namespace {
+
+using Report = std::tuple<std::string, uint64_t, uint64_t>;
+
+struct Recorder {
+  std::mutex mu;
+  std::vector<Report> reports;
+  ProgressFn fn() {
+    return [this](std::string_view stage, uint64_t current, uint64_t total) {
+      std::lock_guard lk(mu);
+      reports.emplace_back(std::string(stage), current, total);
+    };
+  }
+  std::vector<Report> stage(const std::string& name) {
+    std::lock_guard lk(mu);
+    std::vector<Report> out;
+    for (const auto& r : reports)
+      if (std::get<0>(r) == name) out.push_back(r);
+    return out;
+  }
+};
+
+using Layout = MojangLayout;
+
+struct Env {
+  TempDir tmp;
+  Paths paths{tmp.path() / "ZarviLauncher"};
+  http::Client client;
+};
+
+std::vector<fs::path> part_files(const fs::path& root) {
+  std::vector<fs::path> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().extension() == ".part") out.push_back(e.path());
+  return out;
+}
+
+}  // namespace
+
+TEST(InstallVersion, FullInstallThenReadyWithoutNetwork) {
+  Layout layout;
+  layout.libraries = 10;
+  layout.assets = 120;
+  FakeMojang mojang(layout);
+  Env env;
+  Recorder rec;
+  {
+    // A client of its own, so no kept-alive connection holds the server open when it stops.
+    http::Client client;
+    auto meta = install_version(env.paths, client, mojang.endpoints, "1.20.1", rec.fn());
+    ASSERT_TRUE(meta) << meta.error().text();
+    EXPECT_EQ(meta->id, "1.20.1");
+  }
+
+  const std::vector<Report> expected = {
+      {"manifest", 1, 1},    {"client", 1, 1},    {"libraries", 4, 10}, {"libraries", 8, 10},
+      {"libraries", 10, 10}, {"assets", 50, 120}, {"assets", 100, 120}, {"assets", 120, 120}};
+  EXPECT_EQ(rec.reports, expected);
+
+  const fs::path root = env.paths.root();
+  const fs::path vdir = root / "versions" / "1.20.1";
+  EXPECT_EQ(read_text(vdir / "1.20.1.json"), mojang.version_json);
+  EXPECT_EQ(read_text(vdir / "1.20.1.jar"), "client jar bytes of 1.20.1");
+  EXPECT_EQ(read_text(vdir / ".installed-v1"), "1");
+  EXPECT_EQ(read_text(root / "libraries" / mojang.library_paths[3]), "library 3");
+  std::string h = ::sha1_hex("asset object 7");
+  EXPECT_EQ(read_text(root / "assets/objects" / h.substr(0, 2) / h), "asset object 7");
+  EXPECT_TRUE(fs::exists(root / "assets/indexes/5.json"));
+  EXPECT_TRUE(part_files(root).empty());
+
+  // Installed: the version JSON is read back with the server gone, and "ready" is the one report.
+  mojang.srv.reset();
+  Recorder again;
+  auto ready = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", again.fn());
+  ASSERT_TRUE(ready) << ready.error().text();
+  EXPECT_EQ(ready->libraries.size(), 10u);
+  EXPECT_EQ(again.reports, (std::vector<Report>{{"ready", 1, 1}}));
+}
+
+TEST(InstallVersion, LibraryAndAssetReportCadence) {
+  struct Case {
+    int with_artifact, without_artifact, disallowed, assets;
+    std::vector<Report> libraries, asset_reports;
+  };
+  const Case cases[] = {
+      {8, 2, 0, 0, {{"libraries", 4, 10}, {"libraries", 8, 10}}, {}},
+      {8, 1, 3, 17, {{"libraries", 4, 9}, {"libraries", 8, 9}}, {{"assets", 17, 17}}},
+      {0, 0, 2, 50, {}, {{"assets", 50, 50}}},
+      {3, 0, 0, 1, {{"libraries", 3, 3}}, {{"assets", 1, 1}}},
+  };
+  for (const auto& c : cases) {
+    Layout layout;
+    layout.libraries = c.with_artifact;
+    layout.without_artifact = c.without_artifact;
+    layout.disallowed = c.disallowed;
+    layout.assets = c.assets;
+    FakeMojang mojang(layout);
+    Env env;
+    Recorder rec;
+    auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
+    ASSERT_TRUE(meta) << meta.error().text();
+    EXPECT_EQ(rec.stage("libraries"), c.libraries) << c.with_artifact << "/" << c.without_artifact;
+    EXPECT_EQ(rec.stage("assets"), c.asset_reports) << c.assets;
+    EXPECT_EQ(mojang.srv->count("/mac.jar"), 0u);  // a disallowed library is never fetched
+    EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
+  }
+}
+
+TEST(InstallVersion, FilesOfTheRightSizeAreNotFetchedAgain) {
+  FakeMojang mojang;
+  Env env;
+  Recorder rec;
+  ASSERT_TRUE(install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn()));
+  const fs::path vdir = env.paths.version_dir("1.20.1");
+  // Without the marker the next call walks everything again; a corrupt jar of the right size
+  // stays, and only the manifest is asked for.
+  fs::remove(vdir / ".installed-v1");
+  const std::string corrupt(read_text(vdir / "1.20.1.jar").size(), 'x');
+  write_text(vdir / "1.20.1.jar", corrupt);
+  mojang.srv->clear_log();
+  Recorder second;
+  auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", second.fn());
+  ASSERT_TRUE(meta) << meta.error().text();
+  EXPECT_TRUE(mojang.file_requests().empty());
+  EXPECT_EQ(mojang.srv->count("/meta/mc/game/version_manifest_v2.json"), 1u);
+  EXPECT_EQ(std::get<0>(second.reports.front()), "manifest");
+  EXPECT_EQ(read_text(vdir / "1.20.1.jar"), corrupt);
+
+  // A library of another size is fetched again, and only that one.
+  fs::path lib = env.paths.libraries() / mojang.library_paths[1];
+  write_text(lib, "short");
+  fs::remove(vdir / ".installed-v1");
+  mojang.srv->clear_log();
+  ASSERT_TRUE(install_version(env.paths, env.client, mojang.endpoints, "1.20.1", second.fn()));
+  EXPECT_EQ(mojang.file_requests(), std::vector<std::string>{mojang.library_routes[1]});
+  EXPECT_EQ(read_text(lib), "library 1");
+}
+
+TEST(InstallVersion, DownloadFaults) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeMojang&)> fault;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"hash mismatch", [](FakeMojang&) {},  // set through the layout below
+       "hash mismatch for "},
+      {"404", [](FakeMojang& m) { m.srv->set_status(m.library_routes[1], 404); },
+       "http: HTTP status client error (404"},
+      {"500", [](FakeMojang& m) { m.srv->set_status(m.asset_routes[2], 500); },
+       "http: HTTP status server error (500"},
+      {"cut off", [](FakeMojang& m) { m.srv->cut_body(m.asset_routes[1], 4); }, "http: "},
+  };
+  for (const auto& c : cases) {
+    Layout layout;
+    if (std::string(c.name) == "hash mismatch") layout.wrong_library_sha1 = std::string(40, '0');
+    FakeMojang mojang(layout);
+    c.fault(mojang);
+    Env env;
+    Recorder rec;
+    auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
+    ASSERT_FALSE(meta) << c.name;
+    EXPECT_EQ(meta.error().text().rfind(c.error_start, 0), 0u)
+        << c.name << ": " << meta.error().text();
+    EXPECT_TRUE(part_files(env.paths.root()).empty()) << c.name;
+    EXPECT_FALSE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1")) << c.name;
+    if (std::string(c.name) == "hash mismatch") {
+      fs::path target = env.paths.libraries() / mojang.library_paths[0];
+      EXPECT_EQ(meta.error().text(), "hash mismatch for " + target.string());
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
+}
+
+TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
+  Layout layout;
+  layout.assets = 60;
+  FakeMojang mojang(layout);
+  mojang.srv->set_delay(std::chrono::milliseconds(20));
+  Env env;
+  Recorder rec;
+  ASSERT_TRUE(install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn()));
+  EXPECT_LE(mojang.srv->peak_concurrency("/assets/"), 16u);
+  EXPECT_EQ(mojang.srv->count(mojang.asset_routes[59]), 1u);
+}
+
+TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
+  Layout layout;
+  layout.assets = 20;
+  layout.shared_asset = true;
+  layout.shared_library = true;
+  FakeMojang mojang(layout);
+  Env env;
+  Recorder rec;
+  auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
+  ASSERT_TRUE(meta) << meta.error().text();
+  EXPECT_EQ(mojang.srv->count(mojang.asset_routes[0]), 1u);
+  EXPECT_EQ(mojang.srv->count(mojang.library_routes[0]), 1u);
+  // The counts still name every job.
+  EXPECT_EQ(rec.stage("libraries"), (std::vector<Report>{{"libraries", 4, 4}}));
+  EXPECT_EQ(rec.stage("assets"), (std::vector<Report>{{"assets", 21, 21}}));
+}
+
+TEST(InstallVersion, TwoInstallsOfOneVersionMakeOneSetOfTransfers) {
+  Layout layout;
+  layout.libraries = 6;
+  layout.assets = 30;
+  FakeMojang mojang(layout);
+  mojang.srv->set_delay(std::chrono::milliseconds(5));
+  Env env;
+  Recorder a, b;
+  Result<versions::VersionMeta> ra = LauncherError::other("not run"), rb = ra;
+  std::thread ta(
+      [&] { ra = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", a.fn()); });
+  std::thread tb(
+      [&] { rb = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", b.fn()); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(ra) << ra.error().text();
+  ASSERT_TRUE(rb) << rb.error().text();
+  std::multiset<std::string> seen;
+  for (const auto& p : mojang.file_requests()) seen.insert(p);
+  for (const auto& p : seen) EXPECT_EQ(seen.count(p), 1u) << p;
+  EXPECT_EQ(seen.size(), 1u + 1u + 6u + 1u + 30u);  // version JSON, jar, libraries, index, assets
+}
+
+TEST(InstallVersion, UnknownAndUnsafeIds) {
+  FakeMojang mojang;
+  Env env;
+  Recorder rec;
+  auto missing = install_version(env.paths, env.client, mojang.endpoints, "1.20.1-Fake", rec.fn());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(), "version not found: 1.20.1-Fake");
+  EXPECT_TRUE(fs::is_directory(env.paths.version_dir("1.20.1-Fake")));
+  EXPECT_TRUE(rec.reports.empty());
+
+  for (const char* bad : {"..", "../escape", "a/b", ""}) {
+    auto r = install_version(env.paths, env.client, mojang.endpoints, bad, rec.fn());
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().text(), std::string("version not found: ") + bad);
+  }
+  EXPECT_FALSE(fs::exists(env.paths.root() / "escape"));
+  EXPECT_FALSE(fs::exists(env.tmp.path() / "escape"));
+}
+
+TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
+  struct Case {
+    const char* name;
+    std::function<void(Layout&)> set;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"library path", [](Layout& s) { s.library_path_override = "../../escape.jar"; },
+       "invalid library path: ../../escape.jar"},
+      {"absolute library path", [](Layout& s) { s.library_path_override = "/tmp/escape.jar"; },
+       "invalid library path: /tmp/escape.jar"},
+      {"library path with NUL",
+       [](Layout& s) { s.library_path_override = std::string("ok/..\0x.jar", 11); },
+       std::string("invalid library path: ok/..\0x.jar", 33)},
+      {"asset hash", [](Layout& s) { s.asset_hash_override = "../../../escape"; },
+       "invalid asset hash: ../../../escape"},
+      {"one-character asset hash", [](Layout& s) { s.asset_hash_override = "a"; },
+       "invalid asset hash: a"},
+      {"asset hash with a dot-dot prefix", [](Layout& s) { s.asset_hash_override = "..escape"; },
+       "invalid asset hash: ..escape"},
+      {"asset hash with a non-ASCII start",
+       [](Layout& s) {
+         s.asset_hash_override =
+             "\xc3\xa9"
+             "abc";
+       },
+       "invalid asset hash: \xc3\xa9"
+       "abc"},
+      {"asset index id", [](Layout& s) { s.index_id = ".."; }, "invalid asset index id: .."},
+  };
+  for (const auto& c : cases) {
+    Layout layout;
+    c.set(layout);
+    FakeMojang mojang(layout);
+    Env env;
+    Recorder rec;
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().text(), c.error) << c.name;
+    EXPECT_FALSE(fs::exists(env.tmp.path() / "escape.jar")) << c.name;
+    EXPECT_FALSE(fs::exists(env.tmp.path() / "escape")) << c.name;
+    EXPECT_FALSE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1")) << c.name;
+  }
+}
+
+TEST(InstallVersion, AnyHashWithinTheLimitsIsStoredUnderItsFirstTwoCharacters) {
+  // Not a 40-digit SHA-1, but a plain name: its object is looked for at objects/ab/ab, and one of
+  // the right size there is kept without a request.
+  Layout layout;
+  layout.asset_hash_override = "ab";
+  FakeMojang mojang(layout);
+  Env env;
+  const fs::path object = env.paths.assets_objects() / "ab" / "ab";
+  write_text(object, "asset object 0");
+  auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(mojang.srv->count("/assets/ab/ab"), 0u);
+  EXPECT_EQ(mojang.srv->count(mojang.asset_routes[0]), 0u);
+  EXPECT_EQ(read_text(object), "asset object 0");
+  EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
+}
+
+TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/1.20.1.jar", "/d/1.20.1.part"}, {"/d/lwjgl-3.3.1.jar", "/d/lwjgl-3.3.1.part"},
+      {"/d/17.json", "/d/17.part"},        {"/d/a.tar.gz", "/d/a.tar.part"},
+      {"/d/0123abcd", "/d/0123abcd.part"},
+  };
+  for (const auto& [target, part] : cases) EXPECT_EQ(part_path(target), fs::path(part)) << target;
+}
+
+TEST(VerifiedDownload, ReuseFetchAndMismatch) {
+  FixtureServer srv;
+  auto f = srv.add_file("/f.bin", "fresh body");
+  Env env;
+  const fs::path target = env.tmp.path() / "new/dir/f.bin";
+
+  // Missing: fetched into a new directory.
+  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
+  EXPECT_EQ(read_text(target), "fresh body");
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+
+  // Present with the digest: no request, file untouched.
+  auto mtime = fs::last_write_time(target);
+  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+  EXPECT_EQ(fs::last_write_time(target), mtime);
+
+  // Other content: replaced.
+  write_text(target, "stale");
+  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // An upper-case digest never matches: fetched, refused, part file gone, target unchanged.
+  std::string upper = f.sha1;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto r = download_with_sha1(env.client, f.url, target, upper);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "hash mismatch for " + target.string());
+  EXPECT_FALSE(fs::exists(part_path(target)));
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // Size check: a corrupt file of the right size stays; another size is read, hashed and fetched.
+  write_text(target, std::string(f.size, '?'));
+  srv.clear_log();
+  ASSERT_TRUE(download_if_missing_or_bad_size(env.client, f.url, target, f.size, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 0u);
+  ASSERT_TRUE(download_if_missing_or_bad_size(env.client, f.url, target, f.size + 1, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // 404: no part file, the directory exists.
+  const fs::path missing = env.tmp.path() / "other/x.jar";
+  auto nf = download_with_sha1(env.client, srv.url("/nothing.jar"), missing, f.sha1);
+  ASSERT_FALSE(nf);
+  EXPECT_EQ(nf.error().kind(), LauncherError::Kind::Http);
+  EXPECT_TRUE(fs::is_directory(missing.parent_path()));
+  EXPECT_FALSE(fs::exists(part_path(missing)));
+}
+
+TEST(InstallVersion, StageFailures) {
+  {
+    // No marker and no network: the manifest fetch fails even with every file on disk.
+    FakeMojang mojang;
+    Env env;
+    {
+      http::Client client;
+      ASSERT_TRUE(install_version(env.paths, client, mojang.endpoints, "1.20.1", nullptr));
+    }
+    fs::remove(env.paths.version_dir("1.20.1") / ".installed-v1");
+    mojang.srv.reset();
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), LauncherError::Kind::Http) << r.error().text();
+  }
+  {
+    // A stored version JSON that does not parse is not fetched again, and stays.
+    FakeMojang mojang;
+    Env env;
+    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    write_text(json, "{\"id\": ");
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind("json: ", 0), 0u) << r.error().text();
+    EXPECT_EQ(mojang.srv->count("/v/1.20.1.json"), 0u);
+    EXPECT_EQ(read_text(json), "{\"id\": ");
+  }
+  {
+    // An asset entry that is not an asset object fails when it is reached, without a position.
+    Layout layout;
+    layout.raw_first_asset = R"("x")";
+    FakeMojang mojang(layout);
+    Env env;
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "json: invalid type: string \"x\", expected struct AssetObject");
+  }
+}
