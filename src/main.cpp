@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/logging.hpp"
+#include "paths/data_lock.hpp"
 #include "state/app_state.hpp"
 
 #ifdef ZARVI_HAS_WEBVIEW
@@ -25,7 +26,19 @@ namespace {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (!logging::init()) panic("Unable to install global subscriber");
-  auto state = AppState::init();
+  // Two launchers saving the same stores would lose accounts and instances.
+  const Paths data = Paths::from_env();
+  if (paths::lock_data_dir(data.root()) == paths::DataLock::HeldByOther) {
+    const std::string message =
+        "Zarvi Launcher is already running with the data directory " + data.root().string();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+#ifdef ZARVI_HAS_WEBVIEW
+    webview::show_startup_message(message, argc, argv);
+#endif
+    return 1;
+  }
+  auto state = AppState::init_at(data);
   if (!state) panic("failed to initialize launcher state: " + state.error().debug());
 #ifdef ZARVI_HAS_WEBVIEW
   webview::run_app(*state, argc, argv);  // does not return

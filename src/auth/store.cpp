@@ -17,7 +17,8 @@ json::Out AccountStore::to_file_json() const {
 }
 
 Result<AccountStore> AccountStore::load(const Paths& paths) {
-  return store_file::load<AccountStore>(paths.root() / "accounts.json", AccountStore{});
+  return store_file::load<AccountStore>(paths.root() / "accounts.json", AccountStore{},
+                                        /*owner_only=*/true);
 }
 
 Status AccountStore::save(const Paths& paths) const {

@@ -4,6 +4,7 @@
 
 #include "commands/args.hpp"
 #include "commands/commands.hpp"
+#include "core/logging.hpp"
 #include "platform/runtime.hpp"
 
 namespace commands {
@@ -215,10 +216,26 @@ const CommandDef* find(std::string_view name) {
   return nullptr;
 }
 
+// The command's answer; a failure that escapes as an exception is logged here, once, and
+// becomes the rejection with its text, so that the page's promise always settles.
+Answer run_guarded(const CommandDef& def, Ctx& ctx, const Call& call) {
+  std::string text;
+  try {
+    auto parsed = json::parse(call.args_json.empty() ? "{}" : call.args_json);
+    json::Value args = parsed ? std::move(parsed).value() : json::Value{};
+    return def.run(ctx, Args(def.name, args));
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "unknown error";
+  }
+  logging::logger("zarvi_launcher_lib::commands")
+      ->error("command {} failed with an exception: {}", def.name, text);
+  return LauncherError::other(text);
+}
+
 void run_call(const CommandDef& def, Ctx& ctx, const Call& call) {
-  auto parsed = json::parse(call.args_json.empty() ? "{}" : call.args_json);
-  json::Value args = parsed ? std::move(parsed).value() : json::Value{};
-  Answer answer = def.run(ctx, Args(def.name, args));
+  Answer answer = run_guarded(def, ctx, call);
   if (answer)
     call.reply(true, json::dump_compact(*answer));
   else

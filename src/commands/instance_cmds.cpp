@@ -75,9 +75,15 @@ Answer update_instance_ram(Ctx& c, std::string id, uint32_t min_ram_mb, uint32_t
 }
 
 Answer delete_instance(Ctx& c, std::string id) {
-  auto store = c.state.instance_store->lock();
-  std::erase_if(store->instances, [&](const Instance& i) { return i.id == id; });
-  TRY_VOID(store->save(*c.state.paths));
+  {
+    // A running (or starting) game keeps its folder: its worlds would vanish under it. The games
+    // lock is held until the entry is gone, so no launch can start in between.
+    auto games = c.state.running_games->lock();
+    if (games->count(id)) return LauncherError::other("instance already running: " + id);
+    auto store = c.state.instance_store->lock();
+    std::erase_if(store->instances, [&](const Instance& i) { return i.id == id; });
+    TRY_VOID(store->save(*c.state.paths));
+  }
   if (fsx::is_plain_component(id)) {
     fs::path dir = c.state.paths->instance_dir(id);
     (void)platform::blocking([&]() -> Status {

@@ -2,6 +2,7 @@
 // ends it.
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -65,6 +66,7 @@ class Reservation {
 };
 
 // A direct join always goes to the community server; the page's host only has to be harmless.
+// The port is the status answer's only when that answer names the community host.
 Result<std::optional<launch::JoinServer>> join_target(
     const std::optional<launch::JoinServer>& server, const Endpoints& endpoints) {
   if (!server) return std::optional<launch::JoinServer>{};
@@ -73,7 +75,12 @@ Result<std::optional<launch::JoinServer>> join_target(
   const std::string& host = endpoints.community_host;
   if (host.empty() || host.front() == '-')
     return LauncherError::other("invalid server host: " + host);
-  return std::optional<launch::JoinServer>(launch::JoinServer{host, server->port});
+  auto lower = [](std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  const uint16_t port = lower(server->host) == lower(host) ? server->port : 25565;
+  return std::optional<launch::JoinServer>(launch::JoinServer{host, port});
 }
 
 void remove_cosmetics(const Paths& paths, const std::string& instance_id) {
@@ -180,15 +187,15 @@ Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::Jo
   // 13. The output readers.
   auto& rt = platform::Runtime::global();
   const std::string secret = account.mc_access_token;
-  rt.spawn([app = c.app, id = instance.id, fd = child.out_fd, secret] {
+  rt.spawn_companion([app = c.app, id = instance.id, fd = child.out_fd, secret] {
     launch::read_game_log(app, id, fd, "stdout", secret);
   });
-  rt.spawn([app = c.app, id = instance.id, fd = child.err_fd, secret] {
+  rt.spawn_companion([app = c.app, id = instance.id, fd = child.err_fd, secret] {
     launch::read_game_log(app, id, fd, "stderr", secret);
   });
   // 14. Registration and the exit watcher.
   reservation.register_game(game);
-  rt.spawn([games = st.running_games, id = instance.id, game, app = c.app] {
+  rt.spawn_companion([games = st.running_games, id = instance.id, game, app = c.app] {
     launch::watch_game_exit(games, id, game, app);
   });
   if (!recorded) return std::move(recorded).error();

@@ -8,9 +8,8 @@
 
 struct Endpoints {
   std::string mojang_meta = "https://piston-meta.mojang.com";
-  std::string java_runtime_index =
-      "https://piston-meta.mojang.com/v1/products/java-runtime/"
-      "2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
+  // The host part: the runtime index's fixed path is appended to it.
+  std::string java_runtime_index = "https://piston-meta.mojang.com";
   std::string mojang_libraries = "https://libraries.minecraft.net";
   std::string mojang_assets = "https://resources.download.minecraft.net";
   std::string mojang_session = "https://sessionserver.mojang.com";

@@ -42,8 +42,6 @@ LauncherError io_error(const std::error_code& ec) {
   return LauncherError::io_other(ec.message());
 }
 
-namespace {
-
 Status write_all(int fd, std::string_view data) {
   const char* p = data.data();
   size_t left = data.size();
@@ -59,8 +57,6 @@ Status write_all(int fd, std::string_view data) {
   return {};
 }
 
-}  // namespace
-
 Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
@@ -72,7 +68,8 @@ Status write_atomic(const fs::path& path, std::string_view data, mode_t mode) {
     ::unlink(tmp.c_str());
     return io_error(err);
   };
-  if (::fchmod(fd, mode) != 0) return fail(errno);  // the umask must not widen or narrow it
+  // The umask narrows a shared file as it would any other; an owner-only file stays exactly that.
+  if ((mode & 077) == 0 && ::fchmod(fd, mode) != 0) return fail(errno);
   if (auto st = write_all(fd, data); !st) {
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -123,17 +120,50 @@ Result<std::string> read_file(const fs::path& path) {
   return out;
 }
 
-Result<std::optional<std::string>> read_store_file(const fs::path& path) {
+Result<std::optional<std::string>> read_store_file(const fs::path& path, bool owner_only) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
+  // A FIFO would block the open and the read for ever, a device could be endless: only regular
+  // files are read. O_NONBLOCK keeps a path swapped after the check from blocking the open.
+  if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
+  if (!S_ISREG(st.st_mode)) return LauncherError::io_other("not a regular file: " + path.string());
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return io_error(errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return LauncherError::io_other("not a regular file: " + path.string());
+  }
+  if (owner_only && (st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
+  ::close(fd);
   return std::optional<std::string>(TRY(read_file(path)));
 }
 
+namespace {
+
+// True when a "<name>.corrupt-*" copy beside `path` already holds `text`.
+bool has_copy_of(const fs::path& path, const std::string& text) {
+  const std::string prefix = path.filename().string() + ".corrupt-";
+  std::error_code ec;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code size_ec;
+    if (!it->is_regular_file(size_ec) || it->file_size(size_ec) != text.size() || size_ec) continue;
+    auto other = read_file(it->path());
+    if (other && *other == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void keep_corrupt_copy(const fs::path& path) {
+  (void)::chmod(path.c_str(), 0600);  // it may hold tokens, and it stays until the next save
   fs::path copy = path;
   copy += ".corrupt-" + UtcTime::now().to_rfc3339();
   auto text = read_file(path);
   if (!text) return;
+  if (has_copy_of(path, *text)) return;  // one copy per distinct content, not one per start
   // accounts.json holds tokens, so every copy is owner-only from its first byte, whatever the
   // mode of the original.
   int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

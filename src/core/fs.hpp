@@ -20,18 +20,25 @@ bool is_plain_component(std::string_view s);
 bool is_plain_relative_path(std::string_view s);
 
 // Writes the file through a temporary file in the same directory: created with `mode` before any
-// byte is written, fsynced, then renamed over the target. The target ends with exactly `mode`.
-Status write_atomic(const fs::path& path, std::string_view data, mode_t mode = 0644);
+// byte is written, fsynced, then renamed over the target. The user's umask applies as it would to
+// a plain create; an owner-only `mode` (such as 0600) is kept exactly.
+Status write_atomic(const fs::path& path, std::string_view data, mode_t mode = 0666);
+
+// Writes all of `data` to the open descriptor (retrying short writes); LauncherError::Io.
+Status write_all(int fd, std::string_view data);
 
 // The whole file, or LauncherError::Io.
 Result<std::string> read_file(const fs::path& path);
 
 // The store-file rule: none when the file's status cannot be read (above all: it does not
-// exist); the content when it can be read; LauncherError::Io when it exists but cannot be read.
-Result<std::optional<std::string>> read_store_file(const fs::path& path);
+// exist); the content when it can be read; LauncherError::Io when it exists but cannot be read,
+// which includes a path that is not a regular file (a FIFO, a device, a folder). An `owner_only`
+// file that is readable by others is narrowed to its owner before it is read.
+Result<std::optional<std::string>> read_store_file(const fs::path& path, bool owner_only = false);
 
 // A store file that exists but does not parse is copied aside as "<name>.corrupt-<UTC time>"
-// before the next save replaces it. Failures are ignored: the load goes on with the default.
+// before the next save replaces it, unless a copy with the same content is already there. The
+// copy and the original are owner-only. Failures are ignored: the load goes on with the default.
 void keep_corrupt_copy(const fs::path& path);
 
 // Renames `from` to `to` unless `to` exists; an existing target is never replaced and gives

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -62,12 +63,22 @@ std::optional<uint32_t> parse_version_output(std::string_view err, std::string_v
   return std::nullopt;
 }
 
+namespace {
+std::atomic<long long> g_probe_timeout_ms{kProbeTimeout.count()};
+}  // namespace
+
+void set_probe_timeout(std::optional<std::chrono::milliseconds> limit) {
+  g_probe_timeout_ms = limit.value_or(kProbeTimeout).count();
+}
+
 ProbeResult probe(const std::filesystem::path& exe) {
   platform::SpawnSpec spec;
   spec.program = exe;
   spec.args = {"-version"};
   spec.stdin_null = true;
-  auto captured = platform::run_captured(spec);
+  // A JVM that hangs (a broken install, a wrapper waiting for input) must not hold the launch.
+  auto captured =
+      platform::run_captured(spec, std::chrono::milliseconds(g_probe_timeout_ms.load()));
   if (!captured) return {};
   auto major = parse_version_output(captured->err, captured->out);
   if (!major) return {};

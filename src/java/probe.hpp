@@ -1,5 +1,6 @@
 #pragma once
 // Asking a Java executable for its major version, and choosing among the installed ones.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,12 @@ struct JavaChoice {
 // the first line that contains "version" decides ("21.0.2" → 21, "1.8.0_402" → 8).
 std::optional<uint32_t> parse_version_output(std::string_view err, std::string_view out);
 
-// Runs `exe -version` with standard input closed and reads both outputs.
+// Runs `exe -version` with standard input closed and reads both outputs. A probe that has not
+// finished after the probe time limit (kProbeTimeout) is killed and counts as no answer.
 ProbeResult probe(const std::filesystem::path& exe);
+inline constexpr std::chrono::milliseconds kProbeTimeout{15'000};
+// For tests: another time limit for the probes (none: kProbeTimeout).
+void set_probe_timeout(std::optional<std::chrono::milliseconds> limit);
 
 // probe(), answered from memory when the same file answered before in this process. The file is
 // the one the run would start (a bare name looked up on the search path, links followed); it

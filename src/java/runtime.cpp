@@ -102,16 +102,19 @@ versions::JavaVersionRef required_runtime(const versions::VersionMeta& version) 
 }
 
 Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
-                               const versions::VersionMeta& version, const std::string& index_url,
+                               const versions::VersionMeta& version, const std::string& index_base,
                                const platform::ProgressFn& progress) {
   auto required = required_runtime(version);
   if (auto found = find_compatible(required.major_version)) return *found;
-  return ensure_mojang_jre(client, paths, required.component, index_url, progress);
+  return ensure_mojang_jre(client, paths, required.component, index_base, progress);
 }
 
 Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
-                                     const std::string& component, const std::string& index_url,
+                                     const std::string& component, const std::string& index_base,
                                      const platform::ProgressFn& progress) {
+  std::string index_url = index_base;
+  while (!index_url.empty() && index_url.back() == '/') index_url.pop_back();
+  index_url += kRuntimeIndexPath;
   const std::string platform = "linux";
   auto no_runtime = [&] {
     return LauncherError::other("no Mojang JRE for component=" + component +
@@ -121,9 +124,11 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
   if (!fsx::is_plain_component(component)) return no_runtime();
   const fs::path dir = paths.java() / component;
   const fs::path exe = dir / "bin" / "java";
+  const fs::path marker = dir / kRuntimeCompleteMarker;
   {
+    // Without its marker a runtime was cut short (a crash, a full disk): it is fetched again.
     std::error_code ec;
-    if (fs::exists(exe, ec)) {
+    if (fs::exists(marker, ec) && fs::exists(exe, ec)) {
       ProbeResult p = probe_cached(exe);
       if (p.ok) return JavaChoice{exe, p.major};
     }
@@ -183,6 +188,8 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
     ++handled;
     if (handled % 8 == 0 || handled == total) progress("java", handled, total);
   }
+
+  TRY_VOID(fsx::write_atomic(marker, ""));
 
   // A runtime whose version text does not read (an early-access build, say) is taken as 21;
   // only a download that brought no executable at all is refused.

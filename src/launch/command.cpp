@@ -1,5 +1,6 @@
 #include "launch/command.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "config/version.hpp"
@@ -170,7 +171,8 @@ GameCommand build_command(const LaunchSpec& spec) {
   const auto& version = *spec.version;
   const auto* profile = spec.loader_profile;
   std::vector<std::string> args;
-  args.push_back("-Xms" + std::to_string(spec.min_ram_mb) + "M");
+  // A minimum above the maximum would stop the JVM at start: the maximum is used for both.
+  args.push_back("-Xms" + std::to_string(std::min(spec.min_ram_mb, spec.max_ram_mb)) + "M");
   args.push_back("-Xmx" + std::to_string(spec.max_ram_mb) + "M");
   args.emplace_back("-XX:+UnlockExperimentalVMOptions");
   if (spec.fast_start) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/utf8.hpp"
@@ -62,6 +63,25 @@ void emit_line(AppHandle& app, const std::string& id, const std::string& stream,
   app.emit("game:log", o);
 }
 
+// Where to cut a line that has grown past the piece size: at most kMaxLinePiece bytes, not
+// inside a UTF-8 sequence and not inside an occurrence of the secret (which must be masked
+// whole). `line` holds at least kMaxLinePiece + secret.size() bytes, so every occurrence that
+// starts before the cut is complete in it.
+size_t piece_end(const std::string& line, const std::string& secret) {
+  size_t cut = kMaxLinePiece;
+  if (!secret.empty()) {
+    size_t from = cut >= secret.size() ? cut - secret.size() + 1 : 0;
+    size_t pos = line.find(secret, from);
+    if (pos != std::string::npos && pos < cut) cut = pos;
+  }
+  size_t back = 0;
+  while (cut > 0 && back < 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+    ++back;
+  }
+  return cut > 0 ? cut : kMaxLinePiece;
+}
+
 }  // namespace
 
 void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int fd,
@@ -69,6 +89,23 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
   char buf[8192];
   std::string line;
   bool reporting = true;
+  // A line that never ends is reported in pieces instead of growing without limit.
+  auto emit_piece = [&] {
+    size_t cut = piece_end(line, secret);
+    std::string piece = line.substr(0, cut);
+    if (!is_valid_utf8(piece)) {
+      reporting = false;
+      line.clear();
+      return;
+    }
+    emit_line(*app, instance_id, stream, std::move(piece), secret);
+    line.erase(0, cut);
+  };
+  // The length of a finished line without its line end.
+  auto content_size = [&] {
+    size_t end = line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
+    return line.size() - end;
+  };
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -80,10 +117,16 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
       size_t nl = chunk.find('\n');
       if (nl == std::string_view::npos) {
         line.append(chunk);
+        // Cut only once any occurrence of the secret that starts before the cut is complete.
+        while (reporting && line.size() >= kMaxLinePiece + std::max<size_t>(secret.size(), 1))
+          emit_piece();
         break;
       }
       line.append(chunk.substr(0, nl + 1));
       chunk.remove_prefix(nl + 1);
+      // A line that ends here may still be longer than one piece.
+      while (reporting && content_size() > kMaxLinePiece) emit_piece();
+      if (!reporting) break;
       if (!is_valid_utf8(line)) {
         reporting = false;
         break;
@@ -125,6 +168,11 @@ void stop_game(platform::Shared<RunningGames> running_games, const std::string& 
     if (!game->kill()) return;
   }
   game->wait_ended();
+  // The entry goes before the caller answers, so a launch right after Stop is not refused; the
+  // exit watcher still reports game:exit.
+  auto map = running_games->lock();
+  auto it = map->find(instance_id);
+  if (it != map->end() && it->second == game) map->erase(it);
 }
 
 }  // namespace launch

@@ -36,6 +36,9 @@ class GameProcess {
   int pidfd_;
 };
 
+// The longest piece of one output line that is emitted at once; longer lines come in pieces.
+inline constexpr size_t kMaxLinePiece = 1 << 20;
+
 // Forwards every line of `fd` (which it owns and closes) as game:log with the stream name. Each
 // occurrence of `secret` (the access token) in a line is masked. A line that is not valid UTF-8
 // ends the reporting of that stream, but the pipe is still drained so the game never blocks on
@@ -48,7 +51,8 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
 void watch_game_exit(platform::Shared<RunningGames> running_games, std::string instance_id,
                      std::shared_ptr<GameProcess> game, std::shared_ptr<AppHandle> app);
 
-// Kills the registered game of the instance and waits for its end; nothing when none runs.
+// Kills the registered game of the instance, waits for its end and drops its registration;
+// nothing when none runs.
 void stop_game(platform::Shared<RunningGames> running_games, const std::string& instance_id);
 
 // The text that replaces the access token in game output.

@@ -72,24 +72,45 @@ Status create_dirs(const fs::path& dir) {
 Status write_file(const fs::path& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fsx::io_error(errno);
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fsx::io_error(err);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (auto st = fsx::write_all(fd, data); !st) {
+    ::close(fd);
+    return st;
   }
   if (::close(fd) != 0) return fsx::io_error(errno);
   return {};
 }
 
+// Creates parent folders once each.
+class ParentDirs {
+ public:
+  explicit ParentDirs(const fs::path& root) : made_{root} {}
+  Status make(const fs::path& target) {
+    fs::path parent = target.parent_path();
+    if (made_.count(parent)) return {};
+    TRY_VOID(create_dirs(parent));
+    made_.insert(parent);
+    return {};
+  }
+
+ private:
+  std::set<fs::path> made_;
+};
+
 }  // namespace
+
+Status write_overrides(const fs::path& dir, const std::vector<OverrideEntry>& overrides,
+                       const versions::install::ProgressFn& progress) {
+  ParentDirs parents(dir);
+  const uint64_t n = overrides.size();
+  for (uint64_t j = 0; j < n; ++j) {
+    std::string rel = TRY(sanitize_relative_path(overrides[j].path));
+    fs::path target = dir / rel;
+    TRY_VOID(parents.make(target));
+    TRY_VOID(write_file(target, overrides[j].contents));
+    if (override_progress_due(j, n)) progress("modpack-overrides", j + 1, n);
+  }
+  return {};
+}
 
 Loader loader_from_dependencies(const std::map<std::string, std::string>& deps) {
   static const std::pair<const char*, Loader> kOrder[] = {{"fabric-loader", Loader::Fabric},
@@ -151,14 +172,7 @@ Result<std::string> install_modpack(const versions::install::ProgressFn& progres
   TRY_VOID(create_dirs(dir));
 
   const auto& files = pack.index.files;
-  std::set<fs::path> made{dir};
-  auto make_parent = [&](const fs::path& target) -> Status {
-    fs::path parent = target.parent_path();
-    if (made.count(parent)) return {};
-    TRY_VOID(create_dirs(parent));
-    made.insert(parent);
-    return {};
-  };
+  ParentDirs parents(dir);
   for (size_t i = 0; i < files.size(); ++i) {
     const ModpackFile& f = files[i];
     if (f.env && f.env->client && *f.env->client == "unsupported") continue;
@@ -167,20 +181,11 @@ Result<std::string> install_modpack(const versions::install::ProgressFn& progres
     if (!is_http_url(f.downloads.front()))
       return LauncherError::other("mrpack: unsupported download address: " + f.downloads.front());
     fs::path target = dir / rel;
-    TRY_VOID(make_parent(target));
+    TRY_VOID(parents.make(target));
     TRY_VOID(download_to_path_sha1(client, f.downloads.front(), target, f.hashes.sha1));
     progress("modpack-files", i + 1, files.size());
   }
-
-  const uint64_t n = pack.overrides.size();
-  for (uint64_t j = 0; j < n; ++j) {
-    const OverrideEntry& o = pack.overrides[j];
-    std::string rel = TRY(sanitize_relative_path(o.path));
-    fs::path target = dir / rel;
-    TRY_VOID(make_parent(target));
-    TRY_VOID(write_file(target, o.contents));
-    if (override_progress_due(j, n)) progress("modpack-overrides", j + 1, n);
-  }
+  TRY_VOID(write_overrides(dir, pack.overrides, progress));
   return id;
 }
 

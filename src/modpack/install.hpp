@@ -38,6 +38,13 @@ bool override_progress_due(uint64_t j, uint64_t n);
 Status download_to_path_sha1(http::Client& client, const std::string& url,
                              const std::filesystem::path& target, const std::string& sha1);
 
+// Writes the override files under `dir` (an existing instance folder) in their order, as regular
+// files over whatever is there, after the path rule; reports ("modpack-overrides", j + 1, n) for
+// every 16th and the last. The first error ends it.
+Status write_overrides(const std::filesystem::path& dir,
+                       const std::vector<OverrideEntry>& overrides,
+                       const versions::install::ProgressFn& progress);
+
 // Downloads the pack, reads it (on the blocking pool), creates the instance in `store` (held
 // locked by the caller) with the pack's game version and loader and saves the store once, then
 // fetches the listed client files one after another and writes the overrides over them. Reports

@@ -1,7 +1,10 @@
 // Installing a mod or another resource file into an instance, through the download engine.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "core/fs.hpp"
 #include "mods/mods.hpp"
@@ -32,14 +35,20 @@ Status fetch(http::Client& client, const std::string& url, const fs::path& targe
   return platform::download(client, std::move(job));
 }
 
-// F8: the other enabled files of the same project go off, so only the new one loads.
+// F8: the other enabled files of the same project go off, so only the new one loads. The switch
+// never replaces a disabled file of the same name: that rename fails instead, like any other.
 Status switch_off_same_project(const fs::path& root, std::string_view instance_id,
                                const InstanceMeta& meta, std::string_view filename,
                                const std::string& project_id) {
+  const fs::path dir = mods_dir(root, instance_id);
   for (const auto& [name, entry] : meta.mods) {
     if (name == filename || entry.project_id != project_id) continue;
     if (!safe_name(name)) continue;  // a key no install could have written
-    TRY_VOID(set_enabled(root, instance_id, name, false));
+    fs::path on = dir / name, off = dir / (name + ".disabled");
+    struct stat st;
+    if (::stat(on.c_str(), &st) != 0) continue;
+    if (::renameat2(AT_FDCWD, on.c_str(), AT_FDCWD, off.c_str(), RENAME_NOREPLACE) != 0)
+      return fsx::io_error(errno);
   }
   return {};
 }

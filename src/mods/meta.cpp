@@ -1,10 +1,14 @@
 // The metadata file zarvi-meta.json: paths, the name rules, reading, writing, one writer at a time.
 #include "mods/meta.hpp"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "core/fs.hpp"
 #include "paths/paths.hpp"
@@ -99,8 +103,64 @@ std::string render_meta(const InstanceMeta& meta) {
   return json::dump_pretty(meta.to_json());
 }
 
+namespace {
+
+// The last files parsed, by path, with the identity of the file they came from. A change by us
+// is an atomic rename (a new inode); an edit in place changes the time or the size. The page lists
+// an instance's mods after every change, so this saves parsing the same file again and again.
+struct ParsedMeta {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  struct timespec mtime;
+  InstanceMeta meta;
+};
+
+class MetaCache {
+ public:
+  std::optional<InstanceMeta> get(const std::string& path, const struct stat& st) {
+    std::lock_guard lk(mu_);
+    for (const auto& [p, m] : entries_)
+      if (p == path && same(m, st)) return m.meta;
+    return std::nullopt;
+  }
+  void put(const std::string& path, const struct stat& st, const InstanceMeta& meta) {
+    std::lock_guard lk(mu_);
+    std::erase_if(entries_, [&](const auto& e) { return e.first == path; });
+    if (entries_.size() >= kMax) entries_.erase(entries_.begin());
+    entries_.push_back({path, ParsedMeta{st.st_dev, st.st_ino, st.st_size, st.st_mtim, meta}});
+  }
+
+ private:
+  static constexpr size_t kMax = 8;
+  static bool same(const ParsedMeta& m, const struct stat& st) {
+    return m.dev == st.st_dev && m.ino == st.st_ino && m.size == st.st_size &&
+           m.mtime.tv_sec == st.st_mtim.tv_sec && m.mtime.tv_nsec == st.st_mtim.tv_nsec;
+  }
+  std::mutex mu_;
+  std::vector<std::pair<std::string, ParsedMeta>> entries_;
+};
+
+bool settled(const struct stat& st) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long age_ms =
+      (now.tv_sec - st.st_mtim.tv_sec) * 1000LL + (now.tv_nsec - st.st_mtim.tv_nsec) / 1'000'000;
+  return age_ms > 50;
+}
+
+MetaCache& meta_cache() {
+  static MetaCache c;
+  return c;
+}
+
+}  // namespace
+
 InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
   fs::path path = meta_path(root, instance_id);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  if (auto hit = meta_cache().get(path.string(), st)) return std::move(*hit);
   auto text = fsx::read_store_file(path);
   if (!text || !*text) return {};
   auto parsed = parse_meta(**text);
@@ -108,6 +168,13 @@ InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
     fsx::keep_corrupt_copy(path);
     return {};
   }
+  // Kept only when the file did not change while it was read, and only once its time is older than
+  // the file system's clock step: a later write in place then shows as a later time.
+  struct stat after;
+  if (settled(st) && ::stat(path.c_str(), &after) == 0 && after.st_ino == st.st_ino &&
+      after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+      after.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+    meta_cache().put(path.string(), st, *parsed);
   return std::move(parsed).value();
 }
 

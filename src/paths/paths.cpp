@@ -55,7 +55,11 @@ Status ensure_parent(const fs::path& file) {
 Paths Paths::from_env() {
   fs::path base = paths::xdg_data_home();
   if (base.empty()) base = ".";
-  return Paths(base / "ZarviLauncher");
+  // The game runs in its instance's folder, so a relative root would give it class path entries
+  // that point nowhere; the root is fixed against the directory the launcher was started in.
+  std::error_code ec;
+  fs::path root = fs::absolute(base / "ZarviLauncher", ec);
+  return Paths(ec ? base / "ZarviLauncher" : root.lexically_normal());
 }
 
 fs::path Paths::version_dir(std::string_view id) const {

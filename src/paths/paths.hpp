@@ -9,7 +9,7 @@
 class Paths {
  public:
   // From the XDG rules: $XDG_DATA_HOME when absolute, else <home>/.local/share, else "."; then
-  // joined with "ZarviLauncher".
+  // joined with "ZarviLauncher" and made absolute against the current directory.
   static Paths from_env();
   explicit Paths(std::filesystem::path root) : root_(std::move(root)) {}
 

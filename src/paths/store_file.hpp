@@ -11,10 +11,10 @@
 namespace store_file {
 
 // Reads `path` as T. Missing: `fallback`. Unreadable: LauncherError::Io. Unparsable: `fallback`,
-// after the file has been copied aside.
+// after the file has been copied aside. An `owner_only` store is narrowed to its owner first.
 template <class T>
-Result<T> load(const std::filesystem::path& path, T fallback) {
-  auto text = TRY(platform::blocking([&] { return fsx::read_store_file(path); }));
+Result<T> load(const std::filesystem::path& path, T fallback, bool owner_only = false) {
+  auto text = TRY(platform::blocking([&] { return fsx::read_store_file(path, owner_only); }));
   if (!text) return fallback;
   auto parsed = json::from_str<T>(*text);
   if (!parsed) {
@@ -28,7 +28,7 @@ Result<T> load(const std::filesystem::path& path, T fallback) {
 }
 
 // Writes the pretty JSON text atomically after creating the parent directories.
-inline Status save(const std::filesystem::path& path, const json::Out& value, mode_t mode = 0644) {
+inline Status save(const std::filesystem::path& path, const json::Out& value, mode_t mode = 0666) {
   TRY_VOID(paths::ensure_parent(path));
   std::string text = json::dump_pretty(value);
   return platform::blocking([&] { return fsx::write_atomic(path, text, mode); });

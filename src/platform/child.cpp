@@ -8,9 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <string>
 
 extern char** environ;
 
@@ -28,17 +27,9 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-Result<PipedChild> spawn_child(const SpawnSpec& spec, bool want_pidfd, bool own_group);
-
 }  // namespace
 
 Result<PipedChild> spawn_piped(const SpawnSpec& spec, bool want_pidfd) {
-  return spawn_child(spec, want_pidfd, false);
-}
-
-namespace {
-
-Result<PipedChild> spawn_child(const SpawnSpec& spec, bool want_pidfd, bool own_group) {
   std::string program = spec.program.native();
   const bool search = program.find('/') == std::string::npos;
   if (!search && spec.program.is_relative()) {
@@ -68,16 +59,9 @@ Result<PipedChild> spawn_child(const SpawnSpec& spec, bool want_pidfd, bool own_
   posix_spawn_file_actions_addclosefrom_np(&fa.fa, 3);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.fa, spec.cwd->c_str());
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  if (own_group) {
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
   pid_t pid = -1;
-  int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, &attr, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), &fa.fa, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ)
+                  : posix_spawn(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ);
   ::close(out[1]);
   ::close(err[1]);
   if (rc != 0) {
@@ -102,39 +86,42 @@ Result<PipedChild> spawn_child(const SpawnSpec& spec, bool want_pidfd, bool own_
   return child;
 }
 
-}  // namespace
-
 bool pidfd_signal(int pidfd, int signal) {
   return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
 }
 
 Result<Captured> run_captured(const SpawnSpec& spec,
-                              std::optional<std::chrono::milliseconds> time_limit) {
-  auto child = TRY(spawn_child(spec, false, time_limit.has_value()));
+                              std::optional<std::chrono::milliseconds> timeout) {
+  auto child = TRY(spawn_piped(spec, false));
   Captured c;
   pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&c.out, &c.err};
   int open_count = 2;
   char buf[8192];
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + time_limit.value_or(std::chrono::milliseconds(0));
-  bool timed_out = false;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   while (open_count > 0) {
     int wait_ms = -1;
-    if (time_limit) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (timeout) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        timed_out = true;
-        break;
+        // Still our unreaped child: its pid cannot belong to another process yet.
+        ::kill(child.pid, SIGKILL);
+        for (auto& f : fds)
+          if (f.fd >= 0) ::close(f.fd);
+        while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return LauncherError::io_other(spec.program.string() + " did not finish within " +
+                                       std::to_string(timeout->count()) + " ms");
       }
-      wait_ms = static_cast<int>(left.count()) + 1;
+      wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
     }
     int ready = poll(fds, 2, wait_ms);
+    if (ready == 0) continue;
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (ready == 0) continue;  // the deadline is checked above
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
@@ -148,16 +135,11 @@ Result<Captured> run_captured(const SpawnSpec& spec,
       }
     }
   }
-  // The whole group goes: a shell's own children would otherwise keep running.
-  if (timed_out) ::kill(-child.pid, SIGKILL);
   for (auto& f : fds)
     if (f.fd >= 0) ::close(f.fd);
   while (waitpid(child.pid, &c.wait_status, 0) < 0) {
     if (errno != EINTR) return LauncherError::io_errno(errno);
   }
-  if (timed_out)
-    return LauncherError::io_other("timed out after " + std::to_string(time_limit->count()) +
-                                   " ms");
   return c;
 }
 

@@ -43,10 +43,10 @@ struct Captured {
 };
 
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it. With a time limit the child runs
-// in a process group of its own; when it has not ended by then the whole group is killed and the
-// answer is LauncherError::Io "timed out after N ms".
+// pipe while we wait on the other cannot stall), and reaps it. With a `timeout`, a child whose
+// output has not ended by then is killed and reaped, and the result is the Io error
+// "<program> did not finish within <n> ms".
 Result<Captured> run_captured(const SpawnSpec& spec,
-                              std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 }  // namespace platform

@@ -34,6 +34,7 @@ struct Transfer {
   curl_slist* headers = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
   bool body_started = false;
+  std::uint64_t received = 0;  // body bytes taken by the sink
   bool paused = false;
   bool abandoned = false;  // dropped while the sink finishes it: its result goes to nobody
   std::optional<LauncherError> error;  // a refused status, decided before the first body byte
@@ -106,11 +107,20 @@ class Engine final : public DownloadEngine::Impl {
       t->body_started = true;
     }
     if (t->file->failed) return 0;  // the sink could not create or write the part file
+    // A body that runs past its known size is not the file: it stops here, before it can fill
+    // the disk.
+    if (t->job.size && t->received + len > *t->job.size) {
+      t->error = LauncherError::http("error reading response body for url (" + t->job.url +
+                                     "): body longer than its known size of " +
+                                     std::to_string(*t->job.size) + " bytes");
+      return 0;
+    }
     if (!t->sink->write(t->file, std::string_view(data, len))) {
       t->paused = true;
       t->engine->paused_.push_back(t);
       return CURL_WRITEFUNC_PAUSE;
     }
+    t->received += len;
     return len;
   }
 

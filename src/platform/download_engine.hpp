@@ -52,7 +52,8 @@ enum class Reuse {
 struct DownloadJob {
   std::string url;
   std::filesystem::path target;
-  // For Reuse::SizeOrSha1 only; a fetched body is judged by its digest, not its length.
+  // The file's known size. Reuse::SizeOrSha1 keeps a target of this size; a fetched body that
+  // runs past it stops with LauncherError::Http. Otherwise the body is judged by its digest.
   std::optional<std::uint64_t> size;
   // 40 lower-case hexadecimal digits, compared exactly. None: the body is moved into place
   // unchecked.

@@ -3,6 +3,7 @@
 // across network requests and file writes. Lock it with `lock()`, which returns an RAII guard.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -37,24 +38,40 @@ class FairMutex {
 
   Guard lock() {
     std::unique_lock lk(mu_);
-    const uint64_t ticket = next_ticket_++;
-    cv_.wait(lk, [&] { return serving_ == ticket; });
+    if (!held_) {
+      held_ = true;
+      return Guard(this);
+    }
+    // Each waiter sleeps on its own condition, and a release hands the lock to the first one
+    // only: thousands of waiters cost one wake-up per release, not one each.
+    Waiter self;
+    waiters_.push_back(&self);
+    self.cv.wait(lk, [&] { return self.granted; });
     return Guard(this);
   }
 
  private:
+  struct Waiter {
+    std::condition_variable cv;
+    bool granted = false;
+  };
+
   void release() {
-    {
-      std::lock_guard lk(mu_);
-      ++serving_;
+    std::lock_guard lk(mu_);
+    if (waiters_.empty()) {
+      held_ = false;
+      return;
     }
-    cv_.notify_all();
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    next->granted = true;  // the lock passes straight to it
+    // Under the lock: the waiter (and its condition) lives until it has seen `granted`.
+    next->cv.notify_one();
   }
 
   std::mutex mu_;
-  std::condition_variable cv_;
-  uint64_t next_ticket_ = 0;
-  uint64_t serving_ = 0;
+  bool held_ = false;
+  std::deque<Waiter*> waiters_;
   T value_{};
 };
 

@@ -99,6 +99,14 @@ bool has_flag(int argc, char** argv, const char* flag) {
 
 }  // namespace
 
+void show_startup_message(const std::string& message, int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_OK, "%s", message.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 void run_app(const AppState& state, int argc, char** argv) {
   const bool automation = has_flag(argc, argv, "--automation");
 

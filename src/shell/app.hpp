@@ -1,5 +1,7 @@
 #pragma once
 // The window and its event loop: the last steps of the launcher's start-up.
+#include <string>
+
 #include "state/app_state.hpp"
 
 namespace webview {
@@ -9,5 +11,8 @@ namespace webview {
 // the last window closes. With "--automation" among the arguments, a WebDriver session drives
 // the launcher instead: its window is opened by the session.
 [[noreturn]] void run_app(const AppState& state, int argc, char** argv);
+
+// Shows `message` in a dialog of its own and returns when it is closed; nothing without a display.
+void show_startup_message(const std::string& message, int argc, char** argv);
 
 }  // namespace webview

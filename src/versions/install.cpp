@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
 #include "platform/runtime.hpp"
 #include "versions/manifest.hpp"
@@ -165,12 +166,18 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   auto entry = TRY(resolve_entry(client, endpoints, version_id));
   report("manifest", 1, 1);
 
+  std::optional<VersionMeta> fetched;
   if (!path_exists(json_path)) {
+    // Checked and read before it is stored: a bad answer leaves nothing that would block the
+    // next try.
     auto response = TRY(client.get(entry.url));
     TRY_VOID(response.error_for_status());
+    if (!entry.sha1.empty() && sha1_hex(response.body) != entry.sha1)
+      return LauncherError::hash_mismatch(json_path.string());
+    fetched = TRY(read_version_meta(response.body));
     TRY_VOID(platform::blocking([&] { return fsx::write_atomic(json_path, response.body); }));
   }
-  auto meta = TRY(read_meta(json_path));
+  auto meta = fetched ? std::move(*fetched) : TRY(read_meta(json_path));
 
   const Download& jar = meta.downloads.client;
   TRY_VOID(download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"), jar.size,

@@ -72,6 +72,25 @@ TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
   EXPECT_EQ(meta["mods"]["sodium-1.jar"]["version_id"], "a1");
 }
 
+TEST_F(ModCommands, SwitchingOffTheOldVersionNeverReplacesADisabledFile) {
+  auto v2 = srv_.add_file("/cdn/m-2.jar", "two");
+  write_text(mods() / "m-1.jar", "one, on");
+  write_text(mods() / "m-1.jar.disabled", "one, kept off");
+  write_text(mods::meta_path(root(), "i1"),
+             R"({"mods":{"m-1.jar":{"project_id":"P","version_id":"a","version_number":"1"}}})");
+  auto r = install({{"url", v2.url},
+                    {"filename", "m-2.jar"},
+                    {"project_id", "P"},
+                    {"version_id", "b"},
+                    {"version_number", "2"}});
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "io: File exists (os error 17)");
+  EXPECT_EQ(read_text(mods() / "m-1.jar"), "one, on");
+  EXPECT_EQ(read_text(mods() / "m-1.jar.disabled"), "one, kept off");
+  EXPECT_EQ(read_text(mods() / "m-2.jar"), "two");  // the install itself stays, with its entry
+  EXPECT_NE(read_text(mods::meta_path(root(), "i1")).find("m-2.jar"), std::string::npos);
+}
+
 TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
   auto f = srv_.add_file("/cdn/a.jar", "");
   auto r = install({{"url", f.url},

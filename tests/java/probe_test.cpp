@@ -78,6 +78,22 @@ TEST(JavaProbe, ProbesAndChoosesTheLowestFitting) {
   EXPECT_FALSE(java::find_compatible(22, list));
 }
 
+TEST(JavaProbe, AProbeThatHangsCountsAsNoAnswer) {
+  TempDir dir;
+  fs::path hangs = dir.path() / "hangs/bin/java";
+  write_text(hangs, "#!/bin/sh\nexec sleep 600\n");
+  ::chmod(hangs.c_str(), 0755);
+  auto b17 = fake_java(dir, "b", "17.0.9");
+  java::set_probe_timeout(std::chrono::milliseconds(300));
+  auto probe = java::probe(hangs);
+  auto choice = java::find_compatible(17, {hangs, b17});
+  java::set_probe_timeout(std::nullopt);
+  EXPECT_FALSE(probe.ok);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, b17);
+  EXPECT_EQ(java::kProbeTimeout, std::chrono::seconds(15));
+}
+
 TEST(JavaProbe, RealJavaAnswers) {
   auto p = java::probe("java");
   ASSERT_TRUE(p.ok);

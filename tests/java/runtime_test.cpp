@@ -9,8 +9,11 @@
 
 namespace {
 
+const std::string kIndex = std::string("/runtime") + java::kRuntimeIndexPath;
+
 namespace fs = std::filesystem;
 using testing_support::FixtureServer;
+using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
 
@@ -30,8 +33,8 @@ struct Runtime {
   void serve(const std::string& files_json, bool good_sha1 = true) {
     auto m = srv.add_json("/runtime/manifest.json", "{\"files\":" + files_json + "}");
     std::string sha1 = good_sha1 ? m.sha1 : std::string(40, '0');
-    srv.add_json("/runtime/all.json", R"({"linux":{"comp":[{"manifest":{"sha1":")" + sha1 +
-                                          R"(","size":1,"url":")" + m.url + R"("}}]}})");
+    srv.add_json(kIndex, R"({"linux":{"comp":[{"manifest":{"sha1":")" + sha1 +
+                             R"(","size":1,"url":")" + m.url + R"("}}]}})");
   }
   std::string file_entry(const std::string& path, const std::string& body, bool exec = false) {
     auto f = srv.add_file("/runtime/files/" + path, body);
@@ -39,8 +42,7 @@ struct Runtime {
            R"(,"downloads":{"raw":{"url":")" + f.url + R"(","sha1":")" + f.sha1 + R"("}}})";
   }
   Result<java::JavaChoice> ensure() {
-    return java::ensure_mojang_jre(client, paths, "comp", srv.url("/runtime/all.json"),
-                                   on_progress);
+    return java::ensure_mojang_jre(client, paths, "comp", srv.url("/runtime"), on_progress);
   }
   fs::path dir_of() { return paths.java() / "comp"; }
 };
@@ -132,7 +134,7 @@ TEST(JavaRuntime, Failures) {
     EXPECT_EQ(res.error().text().substr(0, c.error.size()), c.error) << c.name;
   }
   Runtime r;
-  r.srv.add_json("/runtime/all.json", R"({"linux":{"other":[]}})");
+  r.srv.add_json(kIndex, R"({"linux":{"other":[]}})");
   auto res = r.ensure();
   ASSERT_FALSE(res);
   EXPECT_EQ(res.error().text(), "no Mojang JRE for component=comp platform=linux");
@@ -152,9 +154,29 @@ TEST(JavaRuntime, KeepsAnExistingRuntimeWhateverItsVersion) {
   Runtime r;
   write_text(r.dir_of() / "bin/java", "#!/bin/sh\necho 'java version \"1.8.0_402\"' >&2\n");
   chmod((r.dir_of() / "bin/java").c_str(), 0755);
+  write_text(r.dir_of() / java::kRuntimeCompleteMarker, "");
   auto choice = r.ensure();
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->major, 8u);
+  EXPECT_TRUE(r.srv.requests().empty());
+}
+
+TEST(JavaRuntime, ARuntimeWithoutItsMarkerIsFetchedAgain) {
+  Runtime r;
+  const std::string java = "#!/bin/sh\necho 'openjdk version \"17.0.2\"' >&2\n";
+  r.serve("{\"bin\":{\"type\":\"directory\"},\"bin/java\":" + r.file_entry("java", java, true) +
+          ",\"lib/modules\":" + r.file_entry("modules", "m") + "}");
+  // A download cut short: bin/java is there, the rest and the marker are not.
+  write_text(r.dir_of() / "bin/java", java);
+  chmod((r.dir_of() / "bin/java").c_str(), 0755);
+  auto choice = r.ensure();
+  ASSERT_TRUE(choice) << choice.error().text();
+  EXPECT_EQ(r.srv.count(kIndex), 1u);
+  EXPECT_EQ(read_text(r.dir_of() / "lib/modules"), "m");
+  EXPECT_TRUE(fs::exists(r.dir_of() / java::kRuntimeCompleteMarker));
+  // Complete now: kept as it is.
+  r.srv.clear_log();
+  ASSERT_TRUE(r.ensure());
   EXPECT_TRUE(r.srv.requests().empty());
 }
 
@@ -163,8 +185,7 @@ TEST(JavaRuntime, SystemRuntimeWinsWhenItFits) {
   versions::VersionMeta v;
   v.java_version = versions::JavaVersionRef{"comp", 8};
   java::set_candidate_source([] { return std::vector<fs::path>{"java"}; });
-  auto choice =
-      java::ensure_java(r.client, r.paths, v, r.srv.url("/runtime/all.json"), r.on_progress);
+  auto choice = java::ensure_java(r.client, r.paths, v, r.srv.url("/runtime"), r.on_progress);
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->path, "java");
   EXPECT_TRUE(r.srv.requests().empty());

@@ -126,6 +126,24 @@ TEST(LaunchCommand, CollectorPresets) {
   }
 }
 
+TEST(LaunchCommand, MinimumMemoryNeverAboveMaximum) {
+  struct Case {
+    uint32_t min, max;
+    Args expected;
+  } cases[] = {
+      {1024, 4096, {"-Xms1024M", "-Xmx4096M"}},
+      {4096, 4096, {"-Xms4096M", "-Xmx4096M"}},
+      {8192, 2048, {"-Xms2048M", "-Xmx2048M"}},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.spec.min_ram_mb = c.min;
+    f.spec.max_ram_mb = c.max;
+    Args a = f.args();
+    EXPECT_EQ(Args(a.begin(), a.begin() + 2), c.expected) << c.min << " " << c.max;
+  }
+}
+
 TEST(LaunchCommand, VanillaLayout) {
   Fixture f;
   f.version.arguments = versions::Arguments{};

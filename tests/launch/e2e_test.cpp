@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include "java/probe.hpp"
+#include "java/runtime.hpp"
 #include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
 
 namespace {
+
+const std::string kIndex = std::string("/runtime") + java::kRuntimeIndexPath;
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -52,7 +55,7 @@ struct World {
   explicit World(const std::string& java_component = "jre-legacy", int java_major = 8)
       : mojang(game_layout(java_component, java_major)) {
     Endpoints e = mojang.endpoints;
-    e.java_runtime_index = srv.url("/runtime/all.json");
+    e.java_runtime_index = srv.url("/runtime");
     e.community_host = "play.zarvi.test";
     auto st = AppState::init_at(Paths(dir.path() / "data"), e);
     EXPECT_TRUE(st) << st.error().text();
@@ -175,11 +178,18 @@ TEST(LaunchE2E, StopAndOneGamePerInstance) {
   auto again = w.launch();
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.error(), "instance already running: " + w.id);
+  // A running game's instance is not deleted: its folder and its entry stay.
+  auto del = call(w.state, "delete_instance", "{\"id\":\"" + w.id + "\"}", w.app);
+  EXPECT_FALSE(del.ok);
+  EXPECT_EQ(del.error(), "instance already running: " + w.id);
+  EXPECT_TRUE(fs::is_directory(w.state.paths->instance_dir(w.id)));
+  EXPECT_NE(w.state.instance_store->lock()->get(w.id), nullptr);
   auto stop = call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app);
   ASSERT_TRUE(stop.ok);
   EXPECT_EQ(stop.json, "null");
+  // The entry is gone when Stop answers, so Play right after it is not refused.
+  EXPECT_TRUE(w.state.running_games->lock()->empty());
   EXPECT_EQ(w.exit_code(), -1000);
-  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
   EXPECT_EQ(w.events("game:exit").size(), 1u);
   // Stopping nothing answers null and emits nothing.
   auto before = w.app->events().size();
@@ -188,16 +198,31 @@ TEST(LaunchE2E, StopAndOneGamePerInstance) {
 }
 
 TEST(LaunchE2E, ServerJoinTargetsTheCommunityHost) {
-  World w;
-  ASSERT_TRUE(w.launch(",\"server\":{\"host\":\"elsewhere.example\",\"port\":25570}").ok);
-  EXPECT_EQ(w.exit_code(), 0);
-  ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: exiting"); }));
-  auto out = w.lines("stdout");
-  auto it = std::find(out.begin(), out.end(), "arg: --server");
-  ASSERT_NE(it, out.end());
-  EXPECT_EQ(*(it + 1), "arg: play.zarvi.test");
-  EXPECT_EQ(*(it + 2), "arg: --port");
-  EXPECT_EQ(*(it + 3), "arg: 25570");
+  // The status answer's port counts only when its host is the community host (in any case).
+  struct Case {
+    const char* host;
+    const char* port;
+    const char* expected_port;
+  } cases[] = {
+      {"elsewhere.example", "25570", "25565"},
+      {"PLAY.zarvi.test", "25570", "25570"},
+      {"play.zarvi.test", "25565", "25565"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    World w;
+    ASSERT_TRUE(
+        w.launch(std::string(",\"server\":{\"host\":\"") + c.host + "\",\"port\":" + c.port + "}")
+            .ok);
+    EXPECT_EQ(w.exit_code(), 0);
+    ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: exiting"); }));
+    auto out = w.lines("stdout");
+    auto it = std::find(out.begin(), out.end(), "arg: --server");
+    ASSERT_NE(it, out.end());
+    EXPECT_EQ(*(it + 1), "arg: play.zarvi.test");
+    EXPECT_EQ(*(it + 2), "arg: --port");
+    EXPECT_EQ(*(it + 3), std::string("arg: ") + c.expected_port);
+  }
 }
 
 TEST(LaunchE2E, BadInput) {
@@ -230,8 +255,8 @@ TEST(LaunchE2E, NoJavaAnywhere) {
   World w("comp", 8);
   java::set_candidate_source([] { return std::vector<fs::path>{}; });
   auto m = w.srv.add_json("/runtime/m.json", R"({"files":{}})");
-  w.srv.add_json("/runtime/all.json", R"({"linux":{"comp":[{"manifest":{"sha1":")" + m.sha1 +
-                                          R"(","url":")" + m.url + R"("}}]}})");
+  w.srv.add_json(kIndex, R"({"linux":{"comp":[{"manifest":{"sha1":")" + m.sha1 + R"(","url":")" +
+                             m.url + R"("}}]}})");
   auto r = w.launch();
   java::set_candidate_source({});
   EXPECT_EQ(r.error(), "no compatible java found");
@@ -251,8 +276,8 @@ TEST(LaunchE2E, PlaysWithDownloadedJava) {
         {"executable", true},
         {"downloads", {{"raw", {{"url", java.url}, {"sha1", java.sha1}, {"size", java.size}}}}}}}};
   auto m = w.srv.add_json("/runtime/m.json", json::dump_compact(json::Out{{"files", files}}));
-  w.srv.add_json("/runtime/all.json", R"({"linux":{"java-runtime-gamma":[{"manifest":{"sha1":")" +
-                                          m.sha1 + R"(","url":")" + m.url + R"("}}]}})");
+  w.srv.add_json(kIndex, R"({"linux":{"java-runtime-gamma":[{"manifest":{"sha1":")" + m.sha1 +
+                             R"(","url":")" + m.url + R"("}}]}})");
   auto r = w.launch();
   java::set_candidate_source({});
   ASSERT_TRUE(r.ok) << r.json;

@@ -57,6 +57,35 @@ TEST(GameOutput, LineEndings) {
   for (const auto& c : cases) EXPECT_EQ(read_through_pipe(c.bytes), c.lines) << c.name;
 }
 
+TEST(GameOutput, ALineLongerThanOneMebibyteComesInPieces) {
+  using L = std::vector<std::string>;
+  const size_t M = launch::kMaxLinePiece;
+  ASSERT_EQ(M, 1u << 20);
+  const std::string e = "\xc3\xa9";  // two bytes
+  struct Case {
+    const char* name;
+    std::string bytes;
+    L lines;
+  } cases[] = {
+      {"exactly one piece", std::string(M, 'a') + "\n", {std::string(M, 'a')}},
+      {"exactly one piece with crlf", std::string(M, 'a') + "\r\n", {std::string(M, 'a')}},
+      {"two and a half pieces",
+       std::string(M * 5 / 2, 'b') + "\nnext\n",
+       {std::string(M, 'b'), std::string(M, 'b'), std::string(M / 2, 'b'), "next"}},
+      {"never ending",
+       std::string(M * 3, 'c'),
+       {std::string(M, 'c'), std::string(M, 'c'), std::string(M, 'c')}},
+      // A character across the cut goes whole into the next piece.
+      {"cut inside a character", std::string(M - 1, 'd') + e + "\n", {std::string(M - 1, 'd'), e}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_through_pipe(c.bytes), c.lines) << c.name;
+
+  // A token across the cut is masked whole, in the next piece.
+  const std::string token = "eyJTOKEN";
+  auto lines = read_through_pipe(std::string(M - 3, 't') + token + "\n", token);
+  EXPECT_EQ(lines, (L{std::string(M - 3, 't'), launch::kTokenMask}));
+}
+
 TEST(GameOutput, ReadErrorDropsTheLineBegunSoFar) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

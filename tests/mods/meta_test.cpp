@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,33 @@ TEST(ModsMeta, ConcurrentUpdatesKeepEveryEntry) {
   // Atomic writes leave no temporary files behind.
   for (const auto& e : fs::directory_iterator(mods::meta_path(root, "i1").parent_path()))
     EXPECT_EQ(e.path().filename(), "zarvi-meta.json");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModsMeta, AFileChangedInPlaceIsReadAgain) {
+  TempDir tmp;
+  fs::path root = tmp.path();
+  auto entry = [](const char* v) {
+    return std::string(R"({"mods":{"a.jar":{"project_id":"p","version_id":")") + v +
+           R"(","version_number":"1"}}})";
+  };
+  write_text(mods::meta_path(root, "i1"), entry("v1"));
+  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v1");
+  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v1");
+  // Same size, same inode, written in place by someone else.
+  {
+    std::fstream f(mods::meta_path(root, "i1"), std::ios::in | std::ios::out | std::ios::binary);
+    f << entry("v2");
+  }
+  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v2");
+  ASSERT_TRUE(mods::update_meta(root, "i1", [](mods::InstanceMeta& m) -> Status {
+                m.mods.at("a.jar").version_id = "v3";
+                return {};
+              }).ok());
+  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v3");
 }
 
 }  // namespace

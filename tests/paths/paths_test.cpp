@@ -42,6 +42,8 @@ TEST(DataDirectory, RootFollowsTheXdgRules) {
       {nullptr, "/home/u", "/home/u/.local/share/ZarviLauncher"},
       {nullptr, "", db_home + "/.local/share/ZarviLauncher"},
       {nullptr, nullptr, db_home + "/.local/share/ZarviLauncher"},
+      // A relative home still gives an absolute root, fixed against the current directory.
+      {nullptr, "rel/home", (fs::current_path() / "rel/home/.local/share/ZarviLauncher").string()},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.xdg ? r.xdg : "(unset)") + " " + (r.home ? r.home : "(unset)"));

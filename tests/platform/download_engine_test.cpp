@@ -276,6 +276,42 @@ TEST(DownloadEngine, TargetsSharingAPartFileTakeTurns) {
   EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"1.20.1.jar", "1.20.1.json"}));
 }
 
+TEST(DownloadEngine, TargetsSharingAPartFileAreNeverLost) {
+  // Both slow, in one set and in sets of their own: each target gets its own transfer.
+  for (bool one_set : {true, false}) {
+    SCOPED_TRACE(one_set ? "one set" : "two sets");
+    TempDir dir;
+    FixtureServer srv;
+    auto jar = srv.add_file("/col-1.0.jar", bytes(30000, 1));
+    auto zip = srv.add_file("/col-1.0.zip", bytes(30000, 2));
+    srv.slow_body("/col-1.0.jar", 10000, std::chrono::milliseconds(5));
+    srv.slow_body("/col-1.0.zip", 10000, std::chrono::milliseconds(5));
+    http::Client client;
+    if (one_set) {
+      DownloadSet set(client);
+      set.add(job_for(jar, dir.path() / "col-1.0.jar"));
+      set.add(job_for(zip, dir.path() / "col-1.0.zip"));
+      for (int i = 0; i < 2; ++i) {
+        auto r = set.next();
+        ASSERT_TRUE(r && r->status) << (r ? r->status.error().text() : "none");
+      }
+    } else {
+      Status a, b;
+      std::thread t(
+          [&] { a = platform::download(client, job_for(jar, dir.path() / "col-1.0.jar")); });
+      b = platform::download(client, job_for(zip, dir.path() / "col-1.0.zip"));
+      t.join();
+      ASSERT_TRUE(a.ok()) << a.error().text();
+      ASSERT_TRUE(b.ok()) << b.error().text();
+    }
+    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"col-1.0.jar", "col-1.0.zip"}));
+    EXPECT_EQ(read_text(dir.path() / "col-1.0.jar"), bytes(30000, 1));
+    EXPECT_EQ(read_text(dir.path() / "col-1.0.zip"), bytes(30000, 2));
+    EXPECT_EQ(srv.count("/col-1.0.jar"), 1u);
+    EXPECT_EQ(srv.count("/col-1.0.zip"), 1u);
+  }
+}
+
 TEST(DownloadEngine, FirstFailureCancelsTheRest) {
   TempDir dir;
   FixtureServer srv;

@@ -58,8 +58,31 @@ TEST(Runtime, ManyWaitingTasksAllRunAtOnce) {
 }
 
 TEST(Runtime, IdleWorkersDoNotCapHowManyTasksRun) {
-  // Each round starts more waiting tasks than the previous round left idle workers behind.
-  for (int n = 2; n <= 256; n *= 2) EXPECT_EQ(run_barrier_tasks(n), n) << n;
+  // Each round starts more waiting tasks than the previous round left idle workers behind, up to
+  // the pool's bound (past it, tasks queue: see the dispatcher's load tests).
+  for (int n = 2; n <= static_cast<int>(platform::Runtime::kMaxWorkers); n *= 2)
+    EXPECT_EQ(run_barrier_tasks(n), n) << n;
+}
+
+TEST(Runtime, TasksPastTheBoundQueueAndAllRun) {
+  // Twenty times the bound of short tasks: every one runs, on no more threads than the bound.
+  const int n = 20 * static_cast<int>(platform::Runtime::kMaxWorkers);
+  auto done = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < n; ++i) platform::Runtime::global().spawn([done] { ++*done; });
+  EXPECT_TRUE(wait_until([&] { return done->load() == n; }, std::chrono::seconds(30)));
+}
+
+TEST(Runtime, BlockingJobInsideABlockingJobRunsInPlace) {
+  // Every blocking thread waiting on a nested blocking job would otherwise deadlock the pool.
+  const int n = 4 * static_cast<int>(platform::Runtime::kMaxBlocking);
+  auto done = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < n; ++i)
+    platform::Runtime::global().spawn([done] {
+      Result<int> r = platform::blocking(
+          []() -> Result<int> { return platform::blocking([]() -> Result<int> { return 7; }); });
+      if (r.ok() && *r == 7) ++*done;
+    });
+  EXPECT_TRUE(wait_until([&] { return done->load() == n; }, std::chrono::seconds(30)));
 }
 
 TEST(Runtime, BlockingJobReturnsItsValue) {

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "core/sha1.hpp"
+#include "java/runtime_index.hpp"
 #include "support/fixture_server.hpp"
 
 namespace fixture_services {
@@ -307,9 +308,8 @@ struct Services {
     const std::string meta = base("mojang_meta", "/mojang");
     const std::string libs = base("mojang_libraries", "/libraries");
     const std::string assets = base("mojang_assets", "/assets");
-    const std::string runtime = "/runtime/all.json";
-    bases["java_runtime_index"] = srv.url(runtime);
-    srv.add_json(runtime, R"({"linux":{}})");
+    bases["java_runtime_index"] = srv.url("/runtime");
+    srv.add_json(std::string("/runtime") + java::kRuntimeIndexPath, R"({"linux":{}})");
 
     auto client = srv.add_file("/files/client.jar", game_jar);
     srv.add_handler("/files/client.jar", [game_jar, f = faults](const RecordedRequest&) {

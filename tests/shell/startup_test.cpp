@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "paths/data_lock.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,32 @@ TEST(StartUp, AStateThatCannotBeBuiltEndsWithStatus101) {
     EXPECT_EQ(o.status, 101) << o.err;
     EXPECT_NE(o.err.find("failed to initialize launcher state: Io("), std::string::npos) << o.err;
   }
+}
+
+// Every entry below `root`, relative, with its size for files.
+std::vector<std::string> tree_of(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(e.path(), root).string();
+    if (e.is_regular_file()) name += " " + std::to_string(e.file_size());
+    out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(StartUp, ASecondLauncherOnTheSameDataDirectoryEndsWithoutWriting) {
+  TempDir xdg;
+  const fs::path root = xdg.path() / "ZarviLauncher";
+  // The first launcher's hold, as the running launcher has it.
+  ASSERT_EQ(paths::lock_data_dir(root), paths::DataLock::Held);
+  write_text(root / "settings.json", "{\"gc\":\"zgc\"}");
+  const auto before = tree_of(root);
+  Outcome o = run_launcher(xdg.path());
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.err,
+            "Zarvi Launcher is already running with the data directory " + root.string() + "\n");
+  EXPECT_EQ(tree_of(root), before);
 }
 
 }  // namespace

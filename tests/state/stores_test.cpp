@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "support/support.hpp"
 
@@ -292,6 +293,71 @@ TEST_F(Stores, AStoreFileThatCannotBeReadStopsStartUp) {
     EXPECT_EQ(state.error().kind(), LauncherError::Kind::Io);
     EXPECT_EQ(state.error().text(), "io: Is a directory (os error 21)");
   }
+}
+
+TEST_F(Stores, AStorePathThatIsNotARegularFileStopsStartUpWithoutBlocking) {
+  for (const char* name : {"accounts.json", "instances.json", "settings.json"}) {
+    SCOPED_TRACE(name);
+    TempDir tmp;
+    fs::path root = tmp.path() / "ZarviLauncher";
+    fs::create_directories(root);
+    ASSERT_EQ(::mkfifo((root / name).c_str(), 0600), 0);
+    auto state = AppState::init_at(Paths(root));
+    ASSERT_FALSE(state.ok());
+    EXPECT_EQ(state.error().text(), "io: not a regular file: " + (root / name).string());
+  }
+}
+
+TEST_F(Stores, AWiderAccountsFileIsNarrowedAsSoonAsItIsRead) {
+  write_text(file("accounts.json"),
+             std::string(R"({"accounts":[)") + kAccount + R"(],"active_uuid":null})");
+  ::chmod(file("accounts.json").c_str(), 0644);
+  auto state = init();
+  ASSERT_TRUE(state.ok()) << state.error().text();
+  EXPECT_EQ(state->account_store->lock()->accounts.size(), 1u);
+  EXPECT_EQ(mode_of(file("accounts.json")), 0600u);  // before any save
+}
+
+TEST_F(Stores, StoreFilesKeepTheUsersUmask) {
+  auto state = init();
+  ASSERT_TRUE(state.ok());
+  struct Case {
+    mode_t umask;
+    mode_t settings, accounts;
+  } cases[] = {{022, 0644, 0600}, {077, 0600, 0600}, {002, 0664, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    mode_t old = ::umask(c.umask);
+    auto saved = call(*state, "save_settings",
+                      R"({"settings":{"default_min_ram_mb":512,)"
+                      R"("default_max_ram_mb":2048,"java_path":null,)"
+                      R"("gc":"g1","aikar_flags":false,"fast_start":false}})");
+    Status st = state->account_store->lock()->save(*state->paths);
+    ::umask(old);
+    ASSERT_TRUE(saved.ok) << saved.json;
+    ASSERT_TRUE(st.ok());
+    EXPECT_EQ(mode_of(file("settings.json")), c.settings);
+    EXPECT_EQ(mode_of(file("accounts.json")), c.accounts);
+  }
+}
+
+TEST_F(Stores, OneCorruptCopyPerDistinctContent) {
+  write_text(file("instances.json"), "{not json");
+  ::chmod(file("instances.json").c_str(), 0644);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(init().ok());
+  auto copies = corrupt_copies("instances.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(mode_of(copies[0]), 0600u);
+  EXPECT_EQ(mode_of(file("instances.json")), 0600u);  // the corrupt original too
+  // Other broken content is a copy of its own.
+  write_text(file("instances.json"), "{also not json");
+  ASSERT_TRUE(init().ok());
+  ASSERT_TRUE(init().ok());
+  copies = corrupt_copies("instances.json");
+  ASSERT_EQ(copies.size(), 2u);
+  std::set<std::string> contents;
+  for (const auto& c : copies) contents.insert(read_text(c));
+  EXPECT_EQ(contents, (std::set<std::string>{"{not json", "{also not json"}));
 }
 
 }  // namespace

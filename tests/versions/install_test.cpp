@@ -195,6 +195,54 @@ TEST(InstallVersion, DownloadFaults) {
   }
 }
 
+http::Client& env_client() {
+  static http::Client client;
+  return client;
+}
+
+TEST(InstallVersion, ABadVersionDocumentIsNeverStored) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool manifest_vouches;  // the manifest's sha1 is the bad body's own
+    std::string error_start;
+  } cases[] = {
+      {"not what the manifest names", "{\"id\":\"1.20.1\"}", false, "hash mismatch for "},
+      {"does not parse", "{\"id\": ", true, "json: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMojang mojang;
+    const std::string good = mojang.version_json;
+    const std::string good_manifest =
+        env_client().get(mojang.srv->url(FakeMojang::kManifestRoute))->body;
+    mojang.srv->add_json("/v/1.20.1.json", c.body);
+    if (c.manifest_vouches) {
+      nlohmann::ordered_json manifest = {
+          {"latest", {{"release", "1.20.1"}, {"snapshot", "1.20.1"}}},
+          {"versions",
+           {{{"id", "1.20.1"},
+             {"type", "release"},
+             {"url", mojang.srv->url("/v/1.20.1.json")},
+             {"time", "t"},
+             {"releaseTime", "t"},
+             {"sha1", ::sha1_hex(c.body)}}}}};
+      mojang.srv->add_json(FakeMojang::kManifestRoute, manifest.dump());
+    }
+    Env env;
+    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind(c.error_start, 0), 0u) << r.error().text();
+    EXPECT_FALSE(fs::exists(json));
+    // Once the server is right again, the next try fetches it and installs.
+    mojang.srv->add_json("/v/1.20.1.json", good);
+    mojang.srv->add_json(FakeMojang::kManifestRoute, good_manifest);
+    ASSERT_TRUE(install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr));
+    EXPECT_EQ(read_text(json), good);
+  }
+}
+
 TEST(InstallVersion, AtMostSixteenAssetRequestsAtOnce) {
   Layout layout;
   layout.assets = 60;

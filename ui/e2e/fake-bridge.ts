@@ -7,7 +7,7 @@
 import type { BridgeEvent, Unlisten, ZarviBridge } from "../src/bridge";
 import { COMMAND_ARGS, type ArgsOf, type CommandName, type EventName, type Events, type ResultOf } from "../src/contract";
 import type { CrashAnalysis } from "../src/crash";
-import type { Account, AppSettings, Instance, VersionEntry } from "../src/types";
+import type { Account, AppSettings, InstalledMod, Instance, VersionEntry } from "../src/types";
 
 interface Seed {
   accounts?: Account[];
@@ -18,6 +18,7 @@ interface Seed {
   authOpenError?: string;
   launchError?: string;
   saveDelayMs?: number;
+  mods?: Record<string, InstalledMod[]>;
   crash?: CrashSeed;
 }
 
@@ -72,6 +73,8 @@ declare global {
     ms_refresh_token: "",
   });
   const findInstance = (id: string) => state.instances.find((i) => i.id === id);
+  // The installed mods per instance id.
+  const mods = new Map<string, InstalledMod[]>(Object.entries(clone(seed.mods) || {}));
   const notFound = (id: string) => `instance not found: ${id}`;
   const uuid4 = () =>
     "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".replace(/[xy]/g, (c) => {
@@ -176,6 +179,53 @@ declare global {
       const inst = findInstance(instanceId);
       if (!inst) throw notFound(instanceId);
       inst.max_ram_mb = Math.max(newMaxRamMb, inst.min_ram_mb);
+      return null;
+    },
+    list_instance_mods: ({ instanceId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      return mods.get(instanceId) ?? [];
+    },
+    install_mod: ({ args }) => {
+      const a = args as Record<string, string | undefined>;
+      const mod = {
+        filename: a.filename as string,
+        size: 1234,
+        enabled: true,
+        project_id: a.project_id ?? null,
+        version_id: a.version_id ?? null,
+        version_number: a.version_number ?? null,
+        project_title: a.project_title ?? null,
+        icon_url: a.icon_url ?? null,
+      };
+      const list = (mods.get(a.instance_id as string) ?? []).filter((m) => m.filename !== mod.filename);
+      mods.set(a.instance_id as string, [...list, mod]);
+      return mod;
+    },
+    install_resource: ({ filename }) => filename,
+    install_modpack: ({ args }) => {
+      const a = args as Record<string, string>;
+      emit("install:progress", { instance_id: "modpack", stage: "modpack-download", current: 0, total: 1 });
+      const inst: Instance = {
+        id: uuid4(),
+        name: a.name,
+        version_id: "1.20.1",
+        loader: "fabric",
+        min_ram_mb: 1024,
+        max_ram_mb: 4096,
+        created_at: new Date().toISOString(),
+        last_played: null,
+        modpack: null,
+        pvp_boost_enabled: false,
+      };
+      state.instances.push(inst);
+      return inst.id;
+    },
+    set_mod_enabled: ({ instanceId, filename, enabled }) => {
+      for (const m of mods.get(instanceId) ?? []) if (m.filename === filename) m.enabled = enabled;
+      return null;
+    },
+    remove_instance_mod: ({ instanceId, filename }) => {
+      mods.set(instanceId, (mods.get(instanceId) ?? []).filter((m) => m.filename !== filename));
       return null;
     },
     get_settings: () => state.settings,

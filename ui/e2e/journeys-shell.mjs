@@ -163,3 +163,42 @@ export async function ranksTimer(env) {
   assertEq(await text(page, ".player-rank"), "SUPPORTER", "rank kept");
   await done(s);
 }
+
+export async function endlessAnimationsPause(env) {
+  const inst = instance("Paused");
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  const states = () =>
+    page.evaluate(() => {
+      const play = (sel, pseudo) => {
+        const el = document.querySelector(sel);
+        return el ? getComputedStyle(el, pseudo).animationPlayState : null;
+      };
+      return [play(".server-dot"), play("body", "::before"), play(".player-card"), play(".hero-banner", "::before")];
+    });
+  const running = ["running", "running", "running, running", "running"];
+  const paused = ["paused", "paused", "running, paused", "paused"];
+  await page.locator(".player-card").waitFor();
+  await until(async () => JSON.stringify(await states()) === JSON.stringify(running), "running while focused");
+  const windowEvent = (name) => page.evaluate((n) => window.dispatchEvent(new Event(n)), name);
+
+  await windowEvent("blur");
+  assertEq(await states(), paused, "paused while the window is not focused");
+  // A page shown meanwhile still plays its entrance.
+  await s.nav("Einstellungen");
+  assertEq(await page.locator(".page").evaluate((el) => getComputedStyle(el).animationPlayState), "running", "page-in plays");
+  await s.nav("Home");
+  await windowEvent("focus");
+  assertEq(await states(), running, "resumed on focus");
+
+  // While a game of the launcher runs, the animations hold still even in a focused window.
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await s.fake(([id]) => window.__fake.emit("game:log", { instance_id: id, stream: "stdout", line: "up" }), [inst.id]);
+  await page.getByRole("button", { name: "⏹ Stoppen" }).waitFor();
+  assertEq((await states()).slice(0, 3), paused.slice(0, 3), "paused while the game runs");
+  await page.getByRole("button", { name: "⏹ Stoppen" }).click();
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  assertEq((await states()).slice(0, 3), running.slice(0, 3), "resumed after the exit");
+  await done(s);
+}

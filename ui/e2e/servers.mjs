@@ -101,6 +101,12 @@ export async function serveOutside() {
       const list = state.versions[decodeURIComponent(m[1])];
       return list ? send(res, 200, "application/json", JSON.stringify(list)) : send(res, 404, "application/json", "{}");
     }
+    if (url.pathname === "/modrinth/v2/search") {
+      if (state.searchBroken) return send(res, 200, "text/html", "<html>not json");
+      return send(res, 200, "application/json", JSON.stringify({ hits: state.hits ?? [], total_hits: (state.hits ?? []).length }));
+    }
+    if (url.pathname === "/modrinth/v2/tag/category") return send(res, 200, "application/json", JSON.stringify(state.categories ?? []));
+    if (url.pathname === "/modrinth/v2/projects") return send(res, 200, "application/json", JSON.stringify(state.projects ?? []));
     if (url.pathname === "/pack/ranks.json") return send(res, 200, "application/json", JSON.stringify(state.ranks));
     if ((m = url.pathname.match(/^\/heads\/body\/([^/]+)\/300$/))) {
       if (state.bodyMissing.has(decodeURIComponent(m[1]))) return send(res, 404, "text/plain", "missing");

@@ -4,10 +4,12 @@ import { Sidebar } from "./components/Sidebar";
 import type { Navigation, PageKey } from "./navigation";
 import { pageEntry } from "./pages";
 import { AppStoreProvider, useAppStore } from "./store/AppStore";
-import { activeAccount } from "./store/appState";
+import { activeAccount, anyGameRunning } from "./store/appState";
+import { useIdlePause } from "./idle";
 
 function Shell() {
   const { state } = useAppStore();
+  useIdlePause(anyGameRunning(state.runs));
   const [page, setPage] = useState<PageKey>("home");
   const [libraryTarget, setLibraryTarget] = useState<string | null>(null);
 

@@ -50,10 +50,13 @@ export function subscribe<T>(event: string, handler: (payload: T) => void): () =
   } catch (err) {
     registration = Promise.reject(err);
   }
-  const pending = registration.catch(() => null);
+  const pending = registration.catch((err) => {
+    logFailure(`listen ${event}`)(err);
+    return null;
+  });
   return () => {
     gone = true;
-    void pending.then((unlisten) => (unlisten ? unlisten().catch(() => {}) : undefined));
+    void pending.then((unlisten) => (unlisten ? unlisten().catch(logFailure(`unlisten ${event}`)) : undefined));
   };
 }
 

@@ -1,4 +1,4 @@
-// Memory rules of the instance RAM editor.
+// Memory rules of the RAM sliders (instance editor and settings).
 
 export const RAM_STEP = 512;
 export const RAM_MAX_LOW = 1024;
@@ -18,4 +18,14 @@ export function commitRam(local: RamPair, released: { min?: number; max?: number
   const min = released.min ?? local.min;
   const max = Math.max(released.max ?? local.max, min);
   return { min, max };
+}
+
+/** The scale's left end: one decimal below 1 GB, else whole GB. */
+export function scaleMinText(min: number): string {
+  return min < 1024 ? (min / 1024).toFixed(1) : String(Math.round(min / 1024));
+}
+
+/** The scale's right end in whole GB. */
+export function scaleMaxText(max: number): string {
+  return String(Math.round(max / 1024));
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,9 +17,6 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutSeconds = 30;
-// A transfer slower than 1 byte per second for 60 seconds is given up.
-constexpr long kLowSpeedLimit = 1;
-constexpr long kLowSpeedSeconds = 60;
 constexpr size_t kIdleHandles = 32;
 
 void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -38,8 +36,12 @@ void apply_settings(CURL* h, const Client::Impl& impl) {
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  // Fewer than min_transfer_bytes in the window: curl judges the average rate over the window.
+  const long window =
+      std::max<long>(1, static_cast<long>(impl.options.min_transfer_window.count()));
+  const long rate = static_cast<long>((impl.options.min_transfer_bytes + window - 1) / window);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, std::max<long>(1, rate));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, window);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
   // Idle connections kept for reuse across the requests sharing this client.
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 64L);
@@ -225,16 +227,31 @@ Result<Response> Client::send(const Request& r) {
   Response resp;
   HeaderSink sink;
   Handle h(impl_, r);
+  struct Body {
+    std::string* out;
+    std::uint64_t limit;
+    bool too_large = false;
+  } body{&resp.body, options_.max_document_bytes};
   auto on_body = +[](char* data, size_t size, size_t n, void* user) -> size_t {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* b = static_cast<Body*>(user);
+    if (b->out->size() + size * n > b->limit) {
+      b->too_large = true;
+      return 0;
+    }
+    b->out->append(data, size * n);
     return size * n;
   };
   curl_easy_setopt(h.h, CURLOPT_HEADERFUNCTION, &HeaderSink::on_line);
   curl_easy_setopt(h.h, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(h.h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h.h, CURLOPT_WRITEDATA, &resp.body);
+  curl_easy_setopt(h.h, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(h.h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.document_timeout.count()));
   CURLcode rc = curl_easy_perform(h.h);
   curl_easy_getinfo(h.h, CURLINFO_RESPONSE_CODE, &resp.status);
+  if (body.too_large)
+    return LauncherError::http("error reading response body for url (" + r.url +
+                               "): response body larger than " +
+                               std::to_string(options_.max_document_bytes) + " bytes");
   if (rc != CURLE_OK) {
     // A status line seen means the failure came while reading the body.
     if (resp.status > 0 && !(resp.status >= 300 && resp.status < 400))

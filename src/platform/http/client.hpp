@@ -3,7 +3,10 @@
 //
 // Every transfer is limited to http and https (also on redirects), follows at most 10 redirects,
 // takes proxies from the usual environment variables, keeps no cookies, trusts the system's CA
-// store, sets a connect timeout and a low-speed limit, and never logs headers or bodies.
+// store and never logs headers or bodies. Limits, so that no server can hold a caller for ever
+// or fill its memory: a connect timeout; a document (send()) ends after `document_timeout` in
+// all and may not be larger than `max_document_bytes`; every transfer, file downloads included,
+// ends when it moves fewer than `min_transfer_bytes` in `min_transfer_window`.
 //
 // Error texts (LauncherError::Http) name the address, and for a refused status the status:
 //   "error sending request for url (<url>): <curl's reason>"
@@ -11,10 +14,13 @@
 //   "HTTP status server error (500 Internal Server Error) for url (<url>)"
 //   "error reading response body for url (<url>): <curl's reason>"  (also a body shorter than
 //                                                                    its Content-Length)
+//   "error reading response body for url (<url>): response body larger than <n> bytes"
 //   "error decoding response body"
 //
 // A client is safe for concurrent use; its requests share one pool of connections, DNS answers
 // and TLS sessions (also with the downloads of platform::DownloadSet).
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +65,10 @@ struct Response {
 
 struct ClientOptions {
   std::string user_agent = config::kUserAgent;
+  std::chrono::milliseconds document_timeout{60'000};
+  std::uint64_t max_document_bytes = 64ull << 20;
+  std::uint64_t min_transfer_bytes = 1000;
+  std::chrono::seconds min_transfer_window{30};
 };
 
 class Client {
@@ -70,8 +80,8 @@ class Client {
 
   const ClientOptions& options() const { return options_; }
 
-  // One request with the whole body in memory. Any status is a success here: callers check it
-  // (error_for_status) where their rules say so.
+  // One request with the whole body in memory, under the document limits. Any status is a
+  // success here: callers check it (error_for_status) where their rules say so.
   Result<Response> send(const Request& request);
 
   // A streamed request: `on_headers` sees the status and headers before any body byte, then

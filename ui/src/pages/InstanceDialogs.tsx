@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
 import { errorText, logFailure } from "../bridge";
-import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW, RAM_STEP, commitRam } from "../ram";
+import { RamSlider } from "../components/RamSlider";
+import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW, commitRam } from "../ram";
 import type { Instance, Loader, VersionEntry } from "../types";
-import { gbText } from "../util";
 
 const LOADERS: { value: Loader; label: string; modalHint: string; pickerHint: string }[] = [
   { value: "fabric", label: "Fabric", modalHint: "schnell, modern", pickerHint: "modern" },
@@ -143,40 +143,6 @@ export function NewInstanceDialog(props: { onClose: () => void; onCreated: () =>
   );
 }
 
-function RamRow(props: {
-  label: string;
-  value: number;
-  min: number;
-  max: number;
-  onMove: (v: number) => void;
-  onRelease: (v: number) => void;
-}) {
-  const release = (e: { currentTarget: HTMLInputElement }) => props.onRelease(Math.round(Number(e.currentTarget.value)));
-  return (
-    <div className="ram-row compact">
-      <div className="ram-head">
-        <span className="ram-label">{props.label}</span>
-        <span className="ram-value">
-          <span className="ram-value-num">{gbText(props.value)}</span>
-          <span className="ram-value-unit">GB</span>
-        </span>
-      </div>
-      <input
-        className="ram-slider"
-        type="range"
-        aria-label={props.label}
-        min={props.min}
-        max={props.max}
-        step={RAM_STEP}
-        value={props.value}
-        onChange={(e) => props.onMove(Math.round(Number(e.target.value)))}
-        onMouseUp={release}
-        onTouchEnd={release}
-      />
-    </div>
-  );
-}
-
 export function RamEditor(props: { instance: Instance; onChanged: () => void }) {
   const { instance } = props;
   const [local, setLocal] = useState({ min: instance.min_ram_mb, max: instance.max_ram_mb });
@@ -195,20 +161,22 @@ export function RamEditor(props: { instance: Instance; onChanged: () => void }) 
   };
   return (
     <div className="ram-editor">
-      <RamRow
+      <RamSlider
+        compact
         label="Max"
         value={local.max}
         min={RAM_MAX_LOW}
         max={RAM_MAX_HIGH}
-        onMove={(v) => setLocal((l) => ({ ...l, max: v }))}
+        onChange={(v) => setLocal((l) => ({ ...l, max: v }))}
         onRelease={(v) => commit({ max: v })}
       />
-      <RamRow
+      <RamSlider
+        compact
         label="Min"
         value={local.min}
         min={RAM_MIN_LOW}
         max={local.max}
-        onMove={(v) => setLocal((l) => ({ ...l, min: v }))}
+        onChange={(v) => setLocal((l) => ({ ...l, min: v }))}
         onRelease={(v) => commit({ min: v })}
       />
     </div>

@@ -1,18 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
 import { logFailure } from "../bridge";
+import { RamSlider } from "../components/RamSlider";
 import { APP_VERSION } from "../config";
+import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW } from "../ram";
 import { LatestSaver } from "../settingsSaver";
 import type { AppSettings } from "../types";
-import { gbText } from "../util";
-
-export function scaleMinText(min: number): string {
-  return min < 1024 ? (min / 1024).toFixed(1) : String(Math.round(min / 1024));
-}
-
-export function scaleMaxText(max: number): string {
-  return String(Math.round(max / 1024));
-}
 
 /** The settings after the maximum slider moved to v: the minimum never stays above it. */
 export function withMaxRam(s: AppSettings, v: number): AppSettings {
@@ -22,44 +15,6 @@ export function withMaxRam(s: AppSettings, v: number): AppSettings {
 export function withJavaPath(s: AppSettings, text: string): AppSettings {
   const t = text.trim();
   return { ...s, java_path: t === "" ? null : t };
-}
-
-function RamSlider(props: {
-  label: string;
-  subtitle?: string;
-  value: number;
-  min: number;
-  max: number;
-  onChange: (v: number) => void;
-}) {
-  return (
-    <div className="ram-row">
-      <div className="ram-head">
-        <div>
-          <div className="ram-label">{props.label}</div>
-          {props.subtitle && <p className="hint">{props.subtitle}</p>}
-        </div>
-        <span className="ram-value">
-          <span className="ram-value-num">{gbText(props.value)}</span>
-          <span className="ram-value-unit">GB</span>
-        </span>
-      </div>
-      <input
-        className="ram-slider"
-        type="range"
-        aria-label={props.label}
-        min={props.min}
-        max={props.max}
-        step={512}
-        value={props.value}
-        onChange={(e) => props.onChange(Math.round(Number(e.target.value)))}
-      />
-      <div className="ram-scale">
-        <span>{scaleMinText(props.min)} GB</span>
-        <span>{scaleMaxText(props.max)} GB</span>
-      </div>
-    </div>
-  );
 }
 
 export function SettingsPage() {
@@ -124,15 +79,15 @@ export function SettingsPage() {
           label="Maximaler RAM"
           subtitle="Empfehlung: 4–8 GB für Vanilla, 6–12 GB für Modpacks"
           value={settings.default_max_ram_mb}
-          min={1024}
-          max={32768}
+          min={RAM_MAX_LOW}
+          max={RAM_MAX_HIGH}
           onChange={(v) => change(withMaxRam(settings, v))}
         />
         <RamSlider
           label="Minimaler RAM"
           subtitle="Wird beim Start sofort reserviert"
           value={settings.default_min_ram_mb}
-          min={512}
+          min={RAM_MIN_LOW}
           max={settings.default_max_ram_mb}
           onChange={(v) => change({ ...settings, default_min_ram_mb: v })}
         />
