@@ -2,6 +2,8 @@
 # src/shell/ include the toolkit's headers.
 find_program(ZARVI_BROTLI brotli REQUIRED)
 set(ZARVI_ASSETS_GEN "${CMAKE_BINARY_DIR}/webview_assets")
+# Ninja creates the directories of a rule's outputs, Make does not: make it now.
+file(MAKE_DIRECTORY "${ZARVI_ASSETS_GEN}")
 set(ZARVI_PLACEHOLDER_DIR "${CMAKE_SOURCE_DIR}/src/shell/placeholder")
 
 if(ZARVI_BUILD_UI AND EXISTS "${CMAKE_SOURCE_DIR}/ui/package.json")

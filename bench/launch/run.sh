@@ -3,7 +3,5 @@
 # starting the same jar with "java -cp", side by side. Optional argument: the number of rounds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="$ROOT/build/bench"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
-cmake --build "$BUILD" --target bench_launch zarvi_test_game >/dev/null
+BUILD="$("$ROOT/bench/build.sh" bench_launch zarvi_test_game)"
 ZARVI_TEST_BIN_DIR="$BUILD" "$BUILD/tests/bench_launch" "$@"

@@ -3,9 +3,7 @@
 # side by side in one run and prints the launcher/floor ratios. Usage: bench/startup/run.sh [RUNS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="$ROOT/build/bench"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target zarvi-launcher >/dev/null
+BUILD="$("$ROOT/bench/build.sh" zarvi-launcher)"
 cc -O2 -o "$BUILD/startup-floor" "$ROOT/bench/startup/floor.c" \
   $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
 export NO_AT_BRIDGE=1

@@ -4,6 +4,7 @@
 
 #include "commands/args.hpp"
 #include "commands/commands.hpp"
+#include "core/json_surrogates.hpp"
 #include "core/logging.hpp"
 #include "platform/runtime.hpp"
 
@@ -221,7 +222,8 @@ const CommandDef* find(std::string_view name) {
 Answer run_guarded(const CommandDef& def, Ctx& ctx, const Call& call) {
   std::string text;
   try {
-    auto parsed = json::parse(call.args_json.empty() ? "{}" : call.args_json);
+    auto parsed =
+        json::parse(call.args_json.empty() ? "{}" : json::replace_lone_surrogates(call.args_json));
     json::Value args = parsed ? std::move(parsed).value() : json::Value{};
     return def.run(ctx, Args(def.name, args));
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "commands/dispatch.hpp"
 #include "core/fs.hpp"
 #include "core/json.hpp"
+#include "core/json_surrogates.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
 #include "shell/auth_popup.hpp"
@@ -41,8 +42,11 @@ struct Bridge::Reply {
   void answer(bool ok, const std::string& json_text) {
     if (done) return;
     done = true;
-    std::string envelope = ok ? "{\"ok\":true,\"value\":" + json_text + "}"
-                              : "{\"ok\":false,\"error\":" + json_text + "}";
+    // A value travels as its JSON text, parsed by the page script: an object handed over as a
+    // value would reach the page with its keys in another order than the document's.
+    std::string envelope =
+        ok ? "{\"ok\":true,\"json\":" + json::dump_compact(json::Out(json_text)) + "}"
+           : "{\"ok\":false,\"error\":" + json_text + "}";
     JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
     if (!value) value = jsc_value_new_null(context);
     webkit_script_message_reply_return_value(reply, value);
@@ -81,9 +85,18 @@ Bridge::Bridge(const AppState& state, BridgeOptions options)
     : state_(state),
       options_(std::move(options)),
       token_(random_token()),
-      handle_(std::make_shared<MainHandle>(this)) {}
+      handle_(std::make_shared<MainHandle>(this)),
+      stream_([this](std::vector<StreamEvent> batch, std::function<void()> done) {
+        deliver_batch(std::move(batch), std::move(done));
+      }) {}
 
 void MainHandle::emit(std::string_view event, const json::Out& payload) {
+  // The game's output comes in floods: it goes in batches, behind the answers and the input.
+  // Its end (game:exit) follows its last lines.
+  if (event == "game:log" || event == "game:exit") {
+    bridge_->stream().push({std::string(event), json::dump_compact(payload)});
+    return;
+  }
   post_to_main([bridge = bridge_, event = std::string(event), text = json::dump_compact(payload)] {
     bridge->deliver(event, text);
   });
@@ -137,7 +150,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void Bridge::handle_message(const std::string& text, std::shared_ptr<Reply> reply) {
-  auto parsed = json::parse(text);
+  // A name or argument with a lone surrogate still gets its usual answer.
+  auto parsed = json::parse(json::replace_lone_surrogates(text));
   // Only the page script of the main view's top frame knows the token, and only while that view
   // shows our own scheme does it speak for the launcher.
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
@@ -185,13 +199,18 @@ void Bridge::invoke(const std::string& name, std::string args, std::shared_ptr<R
     return;
   }
   if (options_.test_hooks && name == "test:emit") {
-    // Emits {event, payload} from a worker thread, as a command's task would.
+    // Emits {event, payload} from a worker thread, as a command's task would; `count` times
+    // when it is given, as a game's flood of output would.
     auto parsed = json::parse(args.empty() ? "{}" : args);
     if (!parsed || !parsed->is_object()) return reply->error("test:emit needs {event, payload}");
     std::string event = string_member(*parsed, "event");
     const json::Value* payload = parsed->find("payload");
     json::Out out = payload ? json::to_out(*payload) : json::Out();
-    platform::Runtime::global().spawn([handle = handle_, event, out] { handle->emit(event, out); });
+    const json::Value* count = parsed->find("count");
+    uint64_t times = count && count->type == json::Type::UInt ? count->u : 1;
+    platform::Runtime::global().spawn([handle = handle_, event, out, times] {
+      for (uint64_t i = 0; i < times; ++i) handle->emit(event, out);
+    });
     reply->ok_null();
     return;
   }
@@ -203,22 +222,39 @@ void Bridge::invoke(const std::string& name, std::string args, std::shared_ptr<R
     reply->error("Command " + name + " not found");
 }
 
-void Bridge::deliver(const std::string& event, const std::string& payload_json) {
-  if (!view_ || doc_.empty()) return;
+std::string Bridge::delivery_script(const std::string& event,
+                                    const std::string& payload_json) const {
   std::string ids;
   for (const auto& [id, name] : subscriptions_) {
     if (name != event) continue;
     if (!ids.empty()) ids += ",";
     ids += std::to_string(id);
   }
-  if (ids.empty()) return;
-  std::string js = std::string("window.") + kDeliverFunction + "(" +
-                   json::dump_compact(json::Out(doc_)) + "," +
-                   json::dump_compact(json::Out(event)) + "," + payload_json + ",[" + ids + "]);";
+  if (ids.empty()) return {};
+  return std::string("window.") + kDeliverFunction + "(" + json::dump_compact(json::Out(doc_)) +
+         "," + json::dump_compact(json::Out(event)) + "," + payload_json + ",[" + ids + "]);";
+}
+
+void Bridge::deliver(const std::string& event, const std::string& payload_json) {
+  if (!view_ || doc_.empty()) return;
+  std::string js = delivery_script(event, payload_json);
+  if (js.empty()) return;
   if (ready_)
     evaluate(js);
   else
     held_.push_back(std::move(js));
+}
+
+void Bridge::deliver_batch(std::vector<StreamEvent> batch, std::function<void()> done) {
+  if (!view_ || doc_.empty()) return done();
+  std::string js;
+  for (const auto& e : batch) js += delivery_script(e.event, e.payload_json);
+  if (js.empty()) return done();
+  if (!ready_) {
+    held_.push_back(std::move(js));
+    return done();
+  }
+  evaluate(js, std::move(done));  // the next batch once the page has run this one
 }
 
 void Bridge::reset_document(const std::string& doc) {
@@ -228,9 +264,24 @@ void Bridge::reset_document(const std::string& doc) {
   held_.clear();
 }
 
-void Bridge::evaluate(const std::string& js) {
+void Bridge::evaluate(const std::string& js, std::function<void()> done) {
+  GAsyncReadyCallback finished = nullptr;
+  gpointer data = nullptr;
+  if (done) {
+    data = new std::function<void()>(std::move(done));
+    finished = [](GObject* view, GAsyncResult* result, gpointer user) {
+      GError* error = nullptr;
+      JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+      if (value) g_object_unref(value);
+      if (error) g_error_free(error);
+      auto* fn = static_cast<std::function<void()>*>(user);
+      (*fn)();
+      delete fn;
+    };
+  }
   webkit_web_view_evaluate_javascript(view_, js.c_str(), static_cast<gssize>(js.size()), nullptr,
-                                      "zarvi://internal/event.js", nullptr, nullptr, nullptr);
+                                      "zarvi://internal/event.js", nullptr, finished, data);
 }
 
 void Bridge::note_ready() {

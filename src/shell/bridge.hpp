@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app_handle.hpp"
+#include "shell/event_stream.hpp"
 #include "state/app_state.hpp"
 
 namespace webview {
@@ -54,6 +55,8 @@ class Bridge {
 
   // Main thread: hands an event to the page's subscriptions to it.
   void deliver(const std::string& event, const std::string& payload_json);
+  // The game's output stream (any thread may push to it).
+  EventStream& stream() { return stream_; }
 
  private:
   struct Reply;
@@ -63,7 +66,10 @@ class Bridge {
   void handle_message(const std::string& text, std::shared_ptr<Reply> reply);
   void invoke(const std::string& name, std::string args, std::shared_ptr<Reply> reply);
   void reset_document(const std::string& doc);
-  void evaluate(const std::string& js);
+  // The calls that hand `event` to its subscriptions; empty when it has none.
+  std::string delivery_script(const std::string& event, const std::string& payload_json) const;
+  void deliver_batch(std::vector<StreamEvent> batch, std::function<void()> done);
+  void evaluate(const std::string& js, std::function<void()> done = {});
   void note_ready();
 
   const AppState& state_;
@@ -78,6 +84,7 @@ class Bridge {
   bool ready_noted_ = false;
   std::map<uint64_t, std::string> subscriptions_;
   std::vector<std::string> held_;
+  EventStream stream_;
 };
 
 }  // namespace webview

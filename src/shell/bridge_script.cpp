@@ -23,6 +23,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
       throw errorText(err);
     }
     if (!envelope || envelope.ok !== true) throw envelope ? String(envelope.error) : "no answer";
+    if (typeof envelope.json === "string") return JSON.parse(envelope.json);
     return envelope.value === undefined ? null : envelope.value;
   }
 

@@ -326,4 +326,14 @@ TEST_F(Bridge, OtherCommandsRunAsTasksWithoutHoldingUpDispatch) {
   EXPECT_EQ(state().instance_store->lock()->get(id)->name, "renamed");
 }
 
+TEST_F(Bridge, AnArgumentWithALoneSurrogateGetsTheUsualAnswer) {
+  // Read as U+FFFD, so the value is an ordinary unknown id, not an unreadable message.
+  auto r =
+      call(state(), "update_instance_ram", R"({"id":"\ud800","minRamMb":1024,"maxRamMb":2048})");
+  EXPECT_EQ(r.error(), "instance not found: \xef\xbf\xbd");
+  r = call(state(), "update_instance_ram", R"({"id":"x","minRamMb":"\udc00","maxRamMb":2048})");
+  EXPECT_EQ(r.error(), arg_error("update_instance_ram", "minRamMb",
+                                 "invalid type: string \"\xef\xbf\xbd\", expected u32"));
+}
+
 }  // namespace

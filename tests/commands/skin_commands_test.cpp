@@ -14,26 +14,7 @@ const std::string kId = "0123456789abcdef0123456789abcdef";
 const std::string kUuid = "01234567-89ab-cdef-0123-456789abcdef";
 
 std::string b64(const std::string& in) {
-  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8 | uint8_t(in[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) out += t[n >> k & 63];
-  }
-  if (i + 1 == in.size()) {
-    uint32_t n = uint8_t(in[i]) << 16;
-    out += t[n >> 18 & 63];
-    out += t[n >> 12 & 63];
-    out += "==";
-  } else if (i + 2 == in.size()) {
-    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8;
-    out += t[n >> 18 & 63];
-    out += t[n >> 12 & 63];
-    out += t[n >> 6 & 63];
-    out += '=';
-  }
-  return out;
+  return testing_support::base64_encode(in);
 }
 
 struct Env {

@@ -391,11 +391,19 @@ struct Services {
     const std::string heads = base("mc_heads", "/heads");
     const std::string pack = base("pack_host", "/pack");
     std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    // The team: the signed-in player and one more, each with their avatars.
+    const std::string other = "0b9e8d7c-6b5a-4f4e-9d3c-2b1a0f9e8d7c";
     for (const std::string& p :
-         {"/avatar/" + std::string(kUuid) + "/40", "/avatar/" + std::string(kUuid) + "/64/nohelm",
+         {"/avatar/" + std::string(kUuid) + "/40", "/avatar/" + std::string(kUuid) + "/48",
+          "/avatar/" + std::string(kUuid) + "/64/nohelm", "/avatar/" + other + "/48",
           "/body/" + std::string(kUsername) + "/300", "/body/" + std::string(kUuid) + "/300"})
       srv.add_file(heads + p, png, "image/png");
-    srv.add_json(pack + "/ranks.json", json{{"ranks", {{kUuid, "admin"}}}}.dump());
+    srv.add_json(pack + "/ranks.json",
+                 json{{"ranks", {{kUuid, "admin"}, {other, "vip"}}},
+                      {"players",
+                       {{{"uuid", kUuid}, {"username", kUsername}, {"rank", "admin"}},
+                        {{"uuid", other}, {"username", "Vip_Tester"}, {"rank", "vip"}}}}}
+                     .dump());
     // The rest have no fixture; pointing them here keeps every request on loopback.
     for (auto [key, prefix] :
          std::vector<std::pair<const char*, const char*>>{{"fabric_meta", "/fabric"},
@@ -430,11 +438,19 @@ struct Services {
           continue;
         json headers = json::object();
         for (const auto& [k, v] : r.headers) headers[k] = v;
+        json parts = json::array();
+        for (const auto& p : r.parts)
+          parts.push_back({{"name", p.name},
+                           {"filename", p.filename},
+                           {"content_type", p.content_type},
+                           {"size", p.content.size()},
+                           {"text", p.content_type.empty() ? p.content : ""}});
         out.push_back({{"method", r.method},
                        {"target", r.target},
                        {"path", r.path},
                        {"headers", headers},
-                       {"body", r.body}});
+                       {"body", r.body},
+                       {"parts", parts}});
       }
       return json_reply(200, out);
     });

@@ -80,6 +80,8 @@ struct FixtureServer::Impl {
     rec.path = req.path;
     for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
     rec.body = req.body;
+    for (const auto& [name, part] : req.files)
+      rec.parts.push_back({part.name, part.filename, part.content_type, part.content});
     rec.remote_port = req.remote_port;
 
     Route route;

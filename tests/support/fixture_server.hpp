@@ -22,12 +22,21 @@
 
 namespace testing_support {
 
+// One part of a multipart/form-data body (the server reads those into parts; `body` stays empty).
+struct RecordedPart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
 struct RecordedRequest {
   std::string method;
   std::string target;  // the raw path and query as sent
   std::string path;    // the decoded path without the query
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::vector<RecordedPart> parts;
   int remote_port = 0;  // tells connections apart
 
   // The first header with this name, compared without case; empty when absent.

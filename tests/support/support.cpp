@@ -1,5 +1,6 @@
 #include "support/support.hpp"
 
+#include <openssl/sha.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,6 +50,41 @@ bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds tim
     if (std::chrono::steady_clock::now() > deadline) return cond();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+std::string base64_encode(const std::string& in) {
+  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8 | uint8_t(in[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += t[n >> k & 63];
+  }
+  if (i + 1 == in.size()) {
+    uint32_t n = uint8_t(in[i]) << 16;
+    out += t[n >> 18 & 63];
+    out += t[n >> 12 & 63];
+    out += "==";
+  } else if (i + 2 == in.size()) {
+    uint32_t n = uint8_t(in[i]) << 16 | uint8_t(in[i + 1]) << 8;
+    out += t[n >> 18 & 63];
+    out += t[n >> 12 & 63];
+    out += t[n >> 6 & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char d[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : d) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
 }
 
 std::string read_text(const fs::path& p) {

@@ -45,6 +45,9 @@ bool wait_until(const std::function<bool()>& cond,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 std::string read_text(const std::filesystem::path& p);
+// Standard base64 with padding, and the SHA-256 of the bytes as 64 lower-case hex digits.
+std::string base64_encode(const std::string& bytes);
+std::string sha256_hex(const std::string& bytes);
 void write_text(const std::filesystem::path& p, const std::string& text);
 
 struct Event {

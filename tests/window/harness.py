@@ -215,6 +215,16 @@ class Session:
     def text(self):
         return self.execute("return document.body.innerText")
 
+    def texts(self, css):
+        """The trimmed text of every element that `css` selects, in document order."""
+        return self.execute(
+            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
+            css)
+
+    def wait_texts(self, css, what, cond=bool, timeout=DEADLINE):
+        """Waits until texts(css) is not empty and cond() holds for it; returns it."""
+        return wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+
     def find(self, css):
         value = self._request("POST", self._s("/element"), {"using": "css selector", "value": css})
         return next(iter(value.values()))
@@ -295,11 +305,15 @@ class FixtureServices:
     it, `info` holds the values the fakes hand out, and requests() lists what reached it.
     """
 
-    def __init__(self, program, game_jar):
+    def __init__(self, program, game_jar, jars=None):
+        """`jars`: further files to serve, NAME -> path (the program's --jar NAME=PATH)."""
         self.dir = tempfile.mkdtemp(prefix="zarvi-services-")
+        extra = []
+        for name, path in (jars or {}).items():
+            extra += ["--jar", f"{name}={os.path.abspath(path)}"]
         self.proc = subprocess.Popen(
-            [os.path.abspath(program), "--game-jar", os.path.abspath(game_jar), "--out", self.dir],
-            stdin=subprocess.PIPE)
+            [os.path.abspath(program), "--game-jar", os.path.abspath(game_jar), "--out", self.dir]
+            + extra, stdin=subprocess.PIPE)
         info_path = os.path.join(self.dir, "fixture.json")
         try:
             wait_for(lambda: os.path.exists(info_path) or self.proc.poll() is not None,

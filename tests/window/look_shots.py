@@ -90,8 +90,21 @@ class Stub(BaseHTTPRequestHandler):
         if path.startswith("/body/"):
             return self._send(200, BODY, "image/png")
         if path == "/ranks.json":
-            return self._send(200, json.dumps({"ranks": {ACTIVE: "owner"}}).encode(),
-                              "application/json")
+            players = [{"uuid": uuid, "username": name, "rank": rank} for uuid, name, rank in [
+                (ACTIVE, "Zarvi_Stern", "owner"), (OTHER, "NachtFalke", "mod"),
+                ("1c2d3e4f5a6b4c7d8e9f0a1b2c3d4e5f", "Blockbauer", "vip"),
+                ("2d3e4f5a6b7c4d8e9f0a1b2c3d4e5f6a", "Lava_Lotte", "vip"),
+                ("3e4f5a6b7c8d4e9f0a1b2c3d4e5f6a7b", "Gast_mit_einem_sehr_langen_Namen", "guest")]]
+            return self._send(200, json.dumps({"ranks": {ACTIVE: "owner"},
+                                               "players": players}).encode(), "application/json")
+        if path.startswith("/v2/status/java/"):
+            status = {"online": True, "host": "play.zarvi.example", "port": 25565,
+                      "motd": {"clean": ["Zarvi Community", "Survival · Creative · Events"]},
+                      "version": {"name_clean": "1.21.1"},
+                      "players": {"online": 2, "max": 100, "list": [
+                          {"uuid": ACTIVE, "name_clean": "Zarvi_Stern"},
+                          {"uuid": OTHER, "name_clean": "NachtFalke"}]}}
+            return self._send(200, json.dumps(status).encode(), "application/json")
         if path.startswith("/v2/project/") and path.endswith("/version"):
             versions = [{"id": "v-new", "project_id": "pack", "name": "Nebula 2.1.0",
                          "version_number": "2.1.0", "version_type": "release",
@@ -156,7 +169,7 @@ class LookShots(unittest.TestCase):
         services = os.path.join(self.s.tmp, "services.json")
         with open(services, "w") as f:
             json.dump({"mc_heads": base, "pack_host": base, "modrinth_api": base,
-                       "mojang_meta": base}, f)
+                       "mojang_meta": base, "mcstatus": base, "mojang_session": base}, f)
         self.s.extra_env["ZARVI_SERVICES"] = services
         self.s.__enter__()
         self.addCleanup(self.s.close)
@@ -268,8 +281,23 @@ class LookShots(unittest.TestCase):
             self.settle("settings", "return !!document.querySelector('.about-grid')")
             self.shot("settings", width)
 
+            s.click_button("Server")
+            self.settle("server", "return document.querySelectorAll('.online-chip').length === 2"
+                        " && " + IMAGES_LOADED)
+            self.shot("server", width)
+
+            s.click_button("Team")
+            self.settle("team", "return document.querySelectorAll('.player-chip').length === 5"
+                        " && " + IMAGES_LOADED)
+            self.shot("team", width)
+
+            s.click_button("Skin")
+            self.settle("skin", "return !!document.querySelector('.variant-pill')"
+                        " && " + IMAGES_LOADED)
+            self.shot("skin", width)
+
             s.click_button("Entdecken")
-            self.settle("empty page", "return !document.querySelector('.page')")
+            self.settle("discover", "return !!document.querySelector('.discover-page')")
             self.shot("discover", width)
 
         # The empty states: no account, no instance.

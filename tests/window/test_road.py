@@ -56,12 +56,10 @@ class RoadTests(unittest.TestCase):
     # --- helpers ----------------------------------------------------------------------------
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+        return self.s.texts(css)
 
     def wait_texts(self, css, what, cond=bool, timeout=harness.DEADLINE):
-        return harness.wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+        return self.s.wait_texts(css, what, cond, timeout)
 
     def button_texts(self):
         return self.texts("button")

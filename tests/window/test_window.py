@@ -57,6 +57,47 @@ class WindowTests(unittest.TestCase):
             with self.subTest(name=name, args=args):
                 self.assertEqual(self.s.invoke(name, args), ("error", text))
 
+    def test_answers_keep_the_order_of_their_keys(self):
+        keys = self.s.execute_async(
+            "const done = arguments[0];"
+            "(async () => {"
+            "  const inst = await window.zarvi.invoke('create_instance',"
+            "                                         {name: 'Order', versionId: '1.20.1'});"
+            "  const settings = await window.zarvi.invoke('get_settings', {});"
+            "  return [Object.keys(inst), Object.keys(settings)];"
+            "})().then(done, (e) => done(String(e)));")
+        self.assertEqual(keys[0][:8], ["id", "name", "version_id", "loader", "min_ram_mb",
+                                       "max_ram_mb", "created_at", "last_played"])
+        self.assertEqual(keys[1], ["default_min_ram_mb", "default_max_ram_mb", "java_path", "gc",
+                                   "aikar_flags", "fast_start"])
+
+    def test_lone_surrogates_get_the_usual_answers(self):
+        self.assertEqual(self.s.invoke("list_instances\ud800", {}),
+                         ("error", "Command list_instances\ufffd not found"))
+        self.assertEqual(self.s.invoke("update_instance_ram",
+                                       {"id": "\udc00", "minRamMb": 1024, "maxRamMb": 2048}),
+                         ("error", "instance not found: \ufffd"))
+
+    def test_a_flood_of_game_output_leaves_room_for_commands(self):
+        lines = 200000
+        at_answer = self.s.execute_async(
+            "const [lines, done] = arguments;"
+            "(async () => {"
+            "  window.__flood = 0;"
+            "  await window.zarvi.listen('game:log', () => { window.__flood += 1; });"
+            "  await window.zarvi.invoke('test:emit', {event: 'game:log', count: lines,"
+            "    payload: {instance_id: 'flood', stream: 'stdout', line: 'a line of output'}});"
+            "  while (window.__flood === 0) await new Promise((r) => setTimeout(r, 1));"
+            "  await window.zarvi.invoke('list_instances', {});"
+            "  return window.__flood;"
+            "})().then(done, (e) => done(String(e)));", lines)
+        # The answer came early in the flood, not behind the lines emitted before it.
+        self.assertIsInstance(at_answer, int, at_answer)
+        self.assertLess(at_answer, lines // 2)
+        # And every line still arrives, each as an event of its own.
+        harness.wait_for(lambda: self.s.execute("return window.__flood") == lines,
+                         "every line of the flood", timeout=120)
+
     def test_message_without_the_page_token_is_refused(self):
         result = self.s.execute_async(
             "const done = arguments[0];"

@@ -18,6 +18,18 @@ interface Seed {
   authOpenError?: string;
   launchError?: string;
   saveDelayMs?: number;
+  /** The release check's answer, or its rejection. */
+  update?: unknown;
+  updateError?: string;
+  /** The apply's rejection; with applyHold it answers only on __fake.releaseApply(). */
+  applyError?: string;
+  applyHold?: boolean;
+  /** uuid -> SkinInfo or null. */
+  skins?: Record<string, unknown>;
+  /** command name -> error text, thrown once. */
+  skinErrors?: Record<string, string>;
+  /** uuid -> ms before skin_current answers. */
+  skinDelays?: Record<string, number>;
   mods?: Record<string, InstalledMod[]>;
   crash?: CrashSeed;
 }
@@ -57,6 +69,20 @@ declare global {
       aikar_flags: false,
       fast_start: false,
     },
+  };
+  const community = {
+    skins: clone(seed.skins) || {},
+    skinErrors: clone(seed.skinErrors) || {},
+    skinDelays: clone(seed.skinDelays) || {},
+    skinAnswers: 0,
+    releaseApply: null as null | (() => void),
+  };
+  const takeError = (name: string) => {
+    const e = community.skinErrors[name];
+    if (e !== undefined) {
+      delete community.skinErrors[name];
+      throw e;
+    }
   };
   const calls: { name: string; args: Record<string, unknown>; keys: string[] }[] = [];
   const opened: string[] = [];
@@ -229,6 +255,42 @@ declare global {
       return null;
     },
     get_settings: () => state.settings,
+    check_update: () => {
+      if (seed.updateError) throw seed.updateError;
+      return (
+        clone(seed.update) ?? {
+          current_version: "0.9.6",
+          latest_version: "0.9.6",
+          download_url: "",
+          notes: null,
+          update_available: false,
+        }
+      );
+    },
+    apply_update: () =>
+      new Promise<null>((resolve, reject) => {
+        const finish = () => (seed.applyError ? reject(seed.applyError) : resolve(null));
+        if (seed.applyHold) community.releaseApply = finish;
+        else finish();
+      }),
+    skin_current: async ({ uuid }) => {
+      await new Promise((r) => setTimeout(r, community.skinDelays[uuid] || 0));
+      community.skinAnswers++;
+      takeError("skin_current");
+      return community.skins[uuid] ?? null;
+    },
+    skin_upload: ({ uuid, variant }) => {
+      if (!state.accounts.some((a) => a.uuid === uuid)) throw "no account selected";
+      takeError("skin_upload");
+      community.skins[uuid] = { url: `https://textures.example/${calls.length}`, variant: variant === "slim" ? "slim" : "classic" };
+      return null;
+    },
+    skin_reset: ({ uuid }) => {
+      if (!state.accounts.some((a) => a.uuid === uuid)) throw "no account selected";
+      takeError("skin_reset");
+      community.skins[uuid] = null;
+      return null;
+    },
     save_settings: async ({ settings }) => {
       savesInFlight++;
       maxSavesInFlight = Math.max(maxSavesInFlight, savesInFlight);
@@ -293,6 +355,8 @@ declare global {
     subscribers: (event: string) => [...subs.values()].filter((s) => s.event === event).length,
     callsOf: (name: string) => calls.filter((c) => c.name === name),
     maxSavesInFlight: () => maxSavesInFlight,
+    community,
+    releaseApply: () => community.releaseApply?.(),
     signIn(account: Account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);

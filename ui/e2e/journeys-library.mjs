@@ -330,3 +330,46 @@ export async function runSurvivesNavigation(env) {
   await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
   await done(s);
 }
+
+export async function windowFit(env) {
+  const long = instance("Ein sehr langer Instanzname ".repeat(6).trim());
+  const unbroken = instance("X".repeat(160));
+  const account = { uuid: STEVE.uuid, username: "Ein_Spieler_mit_langem_Namen_" + "y".repeat(40) };
+  for (const viewport of [{ width: 1200, height: 760 }, { width: 960, height: 600 }]) {
+    const s = await env.open({ ...signedIn(account), instances: [long, unbroken] }, viewport);
+    const { page } = s;
+    const what = `${viewport.width}x${viewport.height}`;
+    // Brand, links, server box and account tag are all inside the window; only the list scrolls.
+    const inside = (sel) =>
+      page.locator(sel).evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        return r.top >= 0 && r.bottom <= window.innerHeight && r.height > 0;
+      });
+    for (const sel of [".brand", ".server-site-link", ".server-box", ".account-tag"]) {
+      assert(await inside(sel), `${sel} inside the window at ${what}`);
+    }
+    assertEq(await page.locator(".sidebar").evaluate((el) => el.scrollHeight <= el.clientHeight), true, `sidebar itself does not scroll at ${what}`);
+    const oneLine = (sel) =>
+      page.locator(sel).first().evaluate((el) => {
+        const style = getComputedStyle(el);
+        const line = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5;
+        return el.getBoundingClientRect().height < 2 * line && style.textOverflow === "ellipsis" && el.scrollWidth > el.clientWidth;
+      });
+    assert(await oneLine(".account-tag .username"), `account name on one line with an ellipsis at ${what}`);
+
+    await s.nav("Modpacks");
+    for (const inst of [long, unbroken]) {
+      await page.locator(".instance-row", { hasText: inst.name.slice(0, 20) }).first().click();
+      await until(async () => (await page.locator(".detail-head h2").innerText()) === inst.name, "detail shown");
+      assert(await oneLine(".detail-head h2"), `detail heading on one line with an ellipsis at ${what}`);
+      const fits = await page.evaluate(() => {
+        const content = document.querySelector(".content");
+        const play = document.querySelector(".detail-head .actions .btn").getBoundingClientRect();
+        return content.scrollWidth <= content.clientWidth && play.right <= window.innerWidth;
+      });
+      assert(fits, `Play in view and no sideways scrolling at ${what}`);
+    }
+    await screenshot(page, "window-fit-library-long-names");
+    await done(s);
+  }
+}

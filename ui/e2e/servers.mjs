@@ -82,7 +82,15 @@ const BODY_PNG = makePng(16, 32, (x, y) => {
 const AVATAR_PNG = makePng(8, 8, (x, y) => (y < 2 ? [74, 48, 28, 255] : (x === 2 || x === 5) && y === 4 ? [40, 40, 120, 255] : [224, 172, 130, 255]));
 
 export async function serveOutside() {
-  const state = { versions: {}, ranks: { ranks: {}, players: [] }, bodyMissing: new Set(), requests: [] };
+  // status: the server-status answer, {status, body (a text, or a value sent as JSON), delayMs}.
+  const state = {
+    versions: {},
+    ranks: { ranks: {}, players: [] },
+    status: { status: 200, body: { online: false } },
+    statusReplies: 0,
+    bodyMissing: new Set(),
+    requests: [],
+  };
   const cors = {
     "Access-Control-Allow-Origin": "*",
     "Access-Control-Allow-Headers": "*, User-Agent",
@@ -107,7 +115,26 @@ export async function serveOutside() {
     }
     if (url.pathname === "/modrinth/v2/tag/category") return send(res, 200, "application/json", JSON.stringify(state.categories ?? []));
     if (url.pathname === "/modrinth/v2/projects") return send(res, 200, "application/json", JSON.stringify(state.projects ?? []));
-    if (url.pathname === "/pack/ranks.json") return send(res, 200, "application/json", JSON.stringify(state.ranks));
+    if (url.pathname.startsWith("/mcstatus/v2/status/java/")) {
+      const { status, body, delayMs, statusText } = state.status;
+      const text = typeof body === "string" ? body : JSON.stringify(body);
+      const reply = () => {
+        state.statusReplies++;
+        const headers = { ...cors, "Content-Type": "application/json" };
+        if (statusText !== undefined) res.writeHead(status, statusText, headers);
+        else res.writeHead(status, headers);
+        res.end(text);
+      };
+      return delayMs ? setTimeout(reply, delayMs) : reply();
+    }
+    if (url.pathname === "/pack/ranks.json") {
+      if (state.ranksStatus) {
+        res.writeHead(state.ranksStatus, { ...cors, "Content-Type": "text/plain" });
+        return res.end("");
+      }
+      const body = typeof state.ranks === "string" ? state.ranks : JSON.stringify(state.ranks);
+      return send(res, 200, "application/json", body);
+    }
     if ((m = url.pathname.match(/^\/heads\/body\/([^/]+)\/300$/))) {
       if (state.bodyMissing.has(decodeURIComponent(m[1]))) return send(res, 404, "text/plain", "missing");
       return send(res, 200, "image/png", BODY_PNG);

@@ -10,6 +10,9 @@ export interface PageEndpoints {
   modrinth_site: string;
   community_host: string;
   app_id: string;
+  profile_site: string;
+  skin_site: string;
+  skin_gallery: string;
 }
 
 export const DEFAULT_ENDPOINTS: PageEndpoints = {
@@ -21,6 +24,10 @@ export const DEFAULT_ENDPOINTS: PageEndpoints = {
   modrinth_site: "https://modrinth.com",
   community_host: "play.zarvi.example",
   app_id: "example.zarvi.launcher",
+  // The public player profile site (`/profile/<uuid>`, `/skins`) and two public skin sites.
+  profile_site: "https://namemc.com",
+  skin_site: "https://www.minecraftskins.com",
+  skin_gallery: "https://www.planetminecraft.com",
 };
 
 function trimSlash(s: string): string {
@@ -62,6 +69,14 @@ export function avatarUrl(uuid: string, size: number, nohelm = false): string {
 
 export function bodyUrl(nameOrUuid: string, size: number): string {
   return `${endpoints.mc_heads}/body/${encodeURIComponent(nameOrUuid)}/${size}`;
+}
+
+export function profileUrl(uuid: string): string {
+  return `${endpoints.profile_site}/profile/${encodeURIComponent(uuid)}`;
+}
+
+export function statusUrl(host: string): string {
+  return `${endpoints.mcstatus}/v2/status/java/${encodeURIComponent(host)}?query=false`;
 }
 
 export function ranksUrl(): string {

@@ -8,6 +8,8 @@ import "./styles/library.css";
 import "./styles/pages.css";
 import "./styles/tuning.css";
 import "./styles/discover.css";
+import "./styles/community.css";
+import "./styles/update.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(
   <StrictMode>

@@ -3,6 +3,7 @@ import { logFailure, openExternal } from "../bridge";
 import { APP_VERSION, PRODUCT_NAME, avatarUrl, endpoints, hostOf, safeImageSrc } from "../config";
 import type { Account } from "../types";
 import { PAGES, type PageKey } from "../pages";
+import { UpdatePill } from "./UpdatePill";
 
 function NavButton(props: {
   label: string;
@@ -115,6 +116,7 @@ export function Sidebar(props: {
       </a>
       <ServerBox />
       <AccountTag account={props.account} />
+      <UpdatePill />
     </aside>
   );
 }

@@ -1,0 +1,42 @@
+// The two self-update commands through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include "support/fixture_server.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using testing_support::call;
+using testing_support::FixtureServer;
+using testing_support::RecordingApp;
+using testing_support::TempDir;
+
+TEST(UpdateCommands, CheckAnswersTheInfoAndApplyTakesOnlyTheOfferedAddress) {
+  FixtureServer srv;
+  srv.add_json("/pack/launcher-version.json",
+               R"({"version":"1.0.0","url":"https://dl.zarvi.example/zarvi-launcher"})");
+  TempDir dir;
+  Endpoints e;
+  e.pack_host = srv.url("/pack");
+  auto state = AppState::init_at(Paths(dir.path()), e);
+  ASSERT_TRUE(state);
+  auto app = std::make_shared<RecordingApp>();
+
+  auto r =
+      call(*state, "apply_update", R"({"url":"https://dl.zarvi.example/zarvi-launcher"})", app);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "update: the address was not offered by the last update check");
+
+  r = call(*state, "check_update", "{}", app);
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.json,
+            R"({"current_version":"0.9.6","latest_version":"1.0.0","download_url":)"
+            R"("https://dl.zarvi.example/zarvi-launcher","notes":null,"update_available":true})");
+
+  r = call(*state, "apply_update", R"({"url":"https://dl.zarvi.example/other"})", app);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "update: the address was not offered by the last update check");
+  EXPECT_TRUE(app->events().empty());
+}
+
+}  // namespace

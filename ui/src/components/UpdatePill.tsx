@@ -1,0 +1,68 @@
+import { useEffect, useReducer, useRef } from "react";
+import { api, onEvent } from "../api";
+import { percentText, pillReducer } from "../updatePill";
+
+export const CHECK_EVERY_MS = 1_800_000;
+
+/** The floating offer of a newer release: checks at once and every 30 minutes. */
+export function UpdatePill() {
+  const [state, dispatch] = useReducer(pillReducer, { kind: "checking" });
+  const applying = useRef(false);
+
+  useEffect(() => {
+    let alive = true;
+    const check = () =>
+      api.checkUpdate().then(
+        (answer) => alive && dispatch({ type: "checked", answer }),
+        () => alive && dispatch({ type: "checkFailed" }),
+      );
+    check();
+    const timer = window.setInterval(check, CHECK_EVERY_MS);
+    const off = onEvent("update:progress", (payload) => dispatch({ type: "progress", payload }));
+    return () => {
+      alive = false;
+      window.clearInterval(timer);
+      off();
+    };
+  }, []);
+
+  const apply = (url: string) => {
+    if (applying.current) return;
+    applying.current = true;
+    dispatch({ type: "progress", payload: ["download", 0, 0] });
+    api.applyUpdate(url).catch(() => {
+      applying.current = false;
+      dispatch({ type: "applyFailed" });
+    });
+  };
+
+  switch (state.kind) {
+    case "available":
+      return (
+        <button
+          type="button"
+          className="update-pill"
+          title={state.info.notes ?? ""}
+          onClick={() => apply(state.info.download_url)}
+        >
+          <span className="update-arrow">↓</span>
+          Update {state.info.latest_version}
+        </button>
+      );
+    case "downloading":
+      return (
+        <button type="button" className="update-pill downloading" disabled>
+          <span className="spinner" />
+          Lädt {state.total > 0 ? percentText(state.received, state.total) : "..."}
+        </button>
+      );
+    case "error":
+      return (
+        <button type="button" className="update-pill error" onClick={() => dispatch({ type: "dismiss" })}>
+          ⚠ Update fehlgeschlagen
+        </button>
+      );
+    default:
+      return null;
+  }
+}
