@@ -90,9 +90,16 @@ class TuningTests(unittest.TestCase):
         self.s._request("POST", self.s._s("/alert/accept"), {})
         return question
 
+    def open_tuning(self):
+        # The navigation list scrolls at the window's height: bring the entry into view first.
+        self.s.execute("[...document.querySelectorAll('button')]"
+                       "  .find((b) => b.innerText.trim() === 'Tuning')"
+                       "  .scrollIntoView({block: 'center'})")
+        self.s.click_button("Tuning")
+
     def unlock(self):
         s = self.s
-        s.click_button("Tuning")
+        self.open_tuning()
         self.wait_texts(".tuning-lock h2", "the code form", lambda t: t == ["Tuning — gesperrt"])
         s.type(".tuning-lock input", "wrong-code-1" + ENTER)
         self.wait_texts(".tuning-lock .alert.error", "the refusal",
