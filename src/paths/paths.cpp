@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace paths {
 
 Status create_dirs(const fs::path& dir) {
   return platform::blocking([&]() -> Status {
@@ -21,10 +21,6 @@ Status create_dirs(const fs::path& dir) {
     return {};
   });
 }
-
-}  // namespace
-
-namespace paths {
 
 fs::path xdg_data_home() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

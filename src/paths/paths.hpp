@@ -32,6 +32,8 @@ class Paths {
 namespace paths {
 // Creates the missing parent directories of a file about to be written.
 Status ensure_parent(const std::filesystem::path& file);
+// Creates a folder with its missing parents, on the blocking pool (LauncherError::Io).
+Status create_dirs(const std::filesystem::path& dir);
 // The per-user data directory by the XDG rules, or empty when the desktop names none.
 std::filesystem::path xdg_data_home();
 }  // namespace paths

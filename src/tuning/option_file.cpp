@@ -4,6 +4,7 @@
 
 #include "core/fs.hpp"
 #include "core/utf8.hpp"
+#include "paths/paths.hpp"
 #include "platform/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -144,18 +145,9 @@ Status write_option_file(const fs::path& file, std::string_view text) {
   return platform::blocking([&] { return fsx::write_atomic(file, text); });
 }
 
-Status create_dirs(const fs::path& dir) {
-  return platform::blocking([&]() -> Status {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return fsx::io_error(ec);
-    return {};
-  });
-}
-
 Status write_nvidium_config(const fs::path& instance_dir) {
   fs::path config = instance_dir / "config";
-  TRY_VOID(create_dirs(config));
+  TRY_VOID(paths::create_dirs(config));
   return write_option_file(config / "nvidium.properties", kNvidiumProperties);
 }
 

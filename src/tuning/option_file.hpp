@@ -39,9 +39,6 @@ Result<std::optional<std::string>> read_options(const std::filesystem::path& fil
 // leaves the old file as it was.
 Status write_option_file(const std::filesystem::path& file, std::string_view text);
 
-// Creates the folder with its missing parents, on the blocking pool (LauncherError::Io).
-Status create_dirs(const std::filesystem::path& dir);
-
 // Creates config/ in the instance folder and writes config/nvidium.properties.
 Status write_nvidium_config(const std::filesystem::path& instance_dir);
 

@@ -53,7 +53,7 @@ bool pvp_matches(std::string_view lowered_name) {
 
 Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const std::string& id, bool enable) {
   fs::path dir = paths.instance_dir(id) / "mods";
-  TRY_VOID(create_dirs(dir));
+  TRY_VOID(paths::create_dirs(dir));
   return platform::blocking([&]() -> Result<PvpBoostResult> {
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
     if (!d) return fsx::io_error(errno);

@@ -32,11 +32,11 @@ json::Out RevertResult::to_json() const {
 
 Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const std::string& id) {
   fs::path dir = paths.instance_dir(id);
-  TRY_VOID(create_dirs(dir));
+  TRY_VOID(paths::create_dirs(dir));
   std::string text = TRY(read_options(dir / "options.txt")).value_or(std::string());
   apply_options(text, kBoostOptions);
   TRY_VOID(write_option_file(dir / "options.txt", text));
-  TRY_VOID(create_dirs(dir / "config"));
+  TRY_VOID(paths::create_dirs(dir / "config"));
   TRY_VOID(write_option_file(dir / "config" / "sodium-options.json", kSodiumOptions));
   UltraBoostResult r;
   r.options_written = true;
