@@ -1,6 +1,9 @@
 // Time from launch_instance on an installed instance to the game's first output line, against
 // starting the same game jar directly with "java -cp", in one run. Prints both medians and their
-// ratio.
+// ratio. With --loader fabric the instance is a Fabric one whose profile is cached after the first
+// launch, and the direct start uses the profile's class path and main class.
+//
+//   bench_launch [rounds] [--loader fabric]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "loader/profile.hpp"
 #include "platform/child.hpp"
 #include "support/fake_mojang.hpp"
+#include "support/loader_fixtures.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -60,7 +65,18 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  int rounds = 15;
+  std::string loader_kind;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--loader" && i + 1 < argc)
+      loader_kind = argv[++i];
+    else
+      rounds = std::atoi(argv[i]);
+  }
+  if (!loader_kind.empty() && loader_kind != "fabric") {
+    std::fprintf(stderr, "only --loader fabric is measured\n");
+    return 2;
+  }
   const char* bin = std::getenv("ZARVI_TEST_BIN_DIR");
   const fs::path jar_path = fs::path(bin ? bin : ".") / "tests/game/zarvi-test-game.jar";
   std::string jar = read_text(jar_path);
@@ -79,6 +95,13 @@ int main(int argc, char** argv) {
   layout.java_version = {"jre-legacy", 8};
   FakeMojang mojang(layout);
   Endpoints e = mojang.endpoints;
+  if (!loader_kind.empty()) {
+    LoaderFixtureOptions o;
+    o.loader_jar = jar;
+    auto fx = add_loader_services(*mojang.srv, o);
+    e.fabric_meta = fx.bases["fabric_meta"];
+    e.fabric_maven = fx.bases["fabric_maven"];
+  }
   auto st = AppState::init_at(Paths(dir.path() / "data"), e);
   if (!st) return 1;
   AppState state = std::move(st).value();
@@ -88,7 +111,9 @@ int main(int argc, char** argv) {
   std::string id;
   {
     auto store = state.instance_store->lock();
-    id = store->create("Bench", "1.20.1", 128, 256).id;
+    auto& inst = store->create("Bench", "1.20.1", 128, 256);
+    if (!loader_kind.empty()) inst.loader = Loader::Fabric;
+    id = inst.id;
     (void)store->save(*state.paths);
   }
   auto watch = std::make_shared<Watch>();
@@ -97,7 +122,18 @@ int main(int argc, char** argv) {
   // The first launch installs; it is not measured.
   if (!call(state, "launch_instance", args, watch).ok) return 1;
   watch->wait_exit();
-  const fs::path installed_jar = state.paths->version_dir("1.20.1") / "1.20.1.jar";
+  // The direct start's class path and main class: the game jar, after the loader's libraries.
+  std::string cp = (state.paths->version_dir("1.20.1") / "1.20.1.jar").string();
+  std::string main_class = "zarvi.testgame.Main";
+  if (!loader_kind.empty()) {
+    auto profile =
+        loader::read_profile(state.paths->version_dir("1.20.1-fabric") / "fabric-version.json");
+    if (!profile) return 1;
+    std::string libs;
+    for (const auto& [key, path] : profile->library_entries) libs += path.string() + ":";
+    cp = libs + cp;
+    main_class = profile->main_class;
+  }
 
   std::vector<double> launcher, direct;
   for (int i = 0; i < rounds; ++i) {
@@ -114,10 +150,7 @@ int main(int argc, char** argv) {
     while (!state.running_games->lock()->empty()) std::this_thread::yield();
 
     auto t1 = SteadyClock::now();
-    platform::SpawnSpec spec{"java",
-                             {"-cp", installed_jar.string(), "zarvi.testgame.Main"},
-                             state.paths->instance_dir(id),
-                             false};
+    platform::SpawnSpec spec{"java", {"-cp", cp, main_class}, state.paths->instance_dir(id), false};
     auto child = platform::spawn_piped(spec, false);
     if (!child) return 1;
     char c;
@@ -133,7 +166,7 @@ int main(int argc, char** argv) {
     waitpid(child->pid, &status, 0);
   }
   double l = median(launcher), d = median(direct);
-  std::printf("rounds: %d\n", rounds);
+  std::printf("rounds: %d%s\n", rounds, loader_kind.empty() ? "" : ", a cached Fabric instance");
   std::printf("launch_instance to first line (median): %.1f ms\n", l);
   std::printf("java -cp to first line (median):        %.1f ms\n", d);
   std::printf("ratio: %.2fx (goal: within 1.20x)\n", l / d);

@@ -11,7 +11,7 @@
 #include "java/runtime.hpp"
 #include "launch/command.hpp"
 #include "launch/game_process.hpp"
-#include "loader/profile.hpp"
+#include "loader/loader.hpp"
 #include "platform/child.hpp"
 #include "platform/runtime.hpp"
 #include "versions/install.hpp"
@@ -97,11 +97,6 @@ void remove_cosmetics(const Paths& paths, const std::string& instance_id) {
   }
 }
 
-Result<std::optional<loader::LoaderProfile>> loader_profile(const Instance& instance) {
-  if (instance.loader == Loader::Vanilla) return std::optional<loader::LoaderProfile>{};
-  return not_implemented(std::string(loader_name(instance.loader)) + " loader");
-}
-
 }  // namespace
 
 Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::JoinServer> server) {
@@ -142,7 +137,9 @@ Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::Jo
   auto java = TRY(java::ensure_java(*st.client, paths, version, st.endpoints->java_runtime_index,
                                     emit_progress(c.app, instance_id)));
   // 7. The loader profile.
-  auto profile = TRY(loader_profile(instance));
+  auto profile = TRY(loader::install_loader({paths, *st.client, *st.endpoints, instance.version_id,
+                                             java.path, emit_progress(c.app, instance_id)},
+                                            instance.loader));
   // 8. The game directory.
   fs::path game_dir = paths.root() / "instances" / instance.id;
   TRY_VOID(platform::blocking([&]() -> Status {

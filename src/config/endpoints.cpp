@@ -24,6 +24,8 @@ std::vector<std::pair<const char*, std::string Endpoints::*>> fields() {
       {"mc_services", &Endpoints::mc_services},
       {"fabric_meta", &Endpoints::fabric_meta},
       {"quilt_meta", &Endpoints::quilt_meta},
+      {"fabric_maven", &Endpoints::fabric_maven},
+      {"quilt_maven", &Endpoints::quilt_maven},
       {"forge_files", &Endpoints::forge_files},
       {"forge_maven", &Endpoints::forge_maven},
       {"neoforge_maven", &Endpoints::neoforge_maven},

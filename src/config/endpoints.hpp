@@ -20,6 +20,8 @@ struct Endpoints {
   std::string mc_services = "https://api.minecraftservices.com";
   std::string fabric_meta = "https://meta.fabricmc.net";
   std::string quilt_meta = "https://meta.quiltmc.org";
+  std::string fabric_maven = "https://maven.fabricmc.net/";
+  std::string quilt_maven = "https://maven.quiltmc.org/repository/release/";
   std::string forge_files = "https://files.minecraftforge.net";
   std::string forge_maven = "https://maven.minecraftforge.net";
   std::string neoforge_maven = "https://maven.neoforged.net";

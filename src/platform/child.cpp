@@ -90,35 +90,32 @@ bool pidfd_signal(int pidfd, int signal) {
   return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
 }
 
-Result<Captured> run_captured(const SpawnSpec& spec,
-                              std::optional<std::chrono::milliseconds> timeout) {
-  auto child = TRY(spawn_piped(spec, false));
-  Captured c;
+namespace {
+
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// Reads both pipes of the child at the same time until both are closed (so a child that fills one
+// pipe while we wait on the other cannot stall), handing each piece to `sink(stream, bytes)`
+// (0: standard output, 1: standard error). Closes the read ends. False when the deadline passed
+// first.
+bool pump(PipedChild& child, const Deadline& deadline,
+          const std::function<void(int, std::string_view)>& sink) {
   pollfd fds[2] = {{child.out_fd, POLLIN, 0}, {child.err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&c.out, &c.err};
   int open_count = 2;
+  bool in_time = true;
   char buf[8192];
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   while (open_count > 0) {
     int wait_ms = -1;
-    if (timeout) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                               std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        // Still our unreaped child: its pid cannot belong to another process yet.
-        ::kill(child.pid, SIGKILL);
-        for (auto& f : fds)
-          if (f.fd >= 0) ::close(f.fd);
-        while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        return LauncherError::io_other(spec.program.string() + " did not finish within " +
-                                       std::to_string(timeout->count()) + " ms");
+        in_time = false;
+        break;
       }
       wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
     }
-    int ready = poll(fds, 2, wait_ms);
-    if (ready == 0) continue;
-    if (ready < 0) {
+    if (poll(fds, 2, wait_ms) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -130,17 +127,82 @@ Result<Captured> run_captured(const SpawnSpec& spec,
         ::close(fds[k].fd);
         fds[k].fd = -1;  // poll skips negative descriptors
         --open_count;
+        sink(k, {});
       } else {
-        sinks[k]->append(buf, static_cast<size_t>(n));
+        sink(k, std::string_view(buf, static_cast<size_t>(n)));
       }
     }
   }
   for (auto& f : fds)
     if (f.fd >= 0) ::close(f.fd);
+  child.out_fd = child.err_fd = -1;
+  return in_time;
+}
+
+}  // namespace
+
+Result<Captured> run_captured(const SpawnSpec& spec,
+                              std::optional<std::chrono::milliseconds> timeout) {
+  auto child = TRY(spawn_piped(spec, false));
+  Captured c;
+  std::string* sinks[2] = {&c.out, &c.err};
+  Deadline deadline;
+  if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+  if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
+    // Still our unreaped child: its pid cannot belong to another process yet.
+    ::kill(child.pid, SIGKILL);
+    while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return LauncherError::io_other(spec.program.string() + " did not finish within " +
+                                   std::to_string(timeout->count()) + " ms");
+  }
   while (waitpid(child.pid, &c.wait_status, 0) < 0) {
     if (errno != EINTR) return LauncherError::io_errno(errno);
   }
   return c;
+}
+
+Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit,
+                                  const std::function<void(std::string_view, bool)>& on_line) {
+  auto child = TRY(spawn_piped(spec, /*want_pidfd=*/true));
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string pending[2];
+  // Whole lines go out as they complete; an empty piece is the end of the stream.
+  auto sink = [&](int k, std::string_view bytes) {
+    std::string& p = pending[k];
+    p.append(bytes);
+    size_t start = 0;
+    for (size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
+      if (on_line) on_line(std::string_view(p).substr(start, nl - start), k == 1);
+    p.erase(0, start);
+    if (bytes.empty() && !p.empty()) {
+      if (on_line) on_line(p, k == 1);
+      p.clear();
+    }
+  };
+  LimitedRun run;
+  run.timed_out = !pump(child, deadline, sink);
+  if (!run.timed_out) {
+    // The pipes closed; the child may still run (a grandchild could hold them): wait for the
+    // rest of the limit on its pidfd.
+    pollfd pf{child.pidfd, POLLIN, 0};
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        run.timed_out = poll(&pf, 1, 0) == 0;
+        break;
+      }
+      int n = poll(&pf, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+      if (n > 0 || (n < 0 && errno != EINTR)) break;
+    }
+  }
+  if (run.timed_out) pidfd_signal(child.pidfd, SIGKILL);
+  ::close(child.pidfd);
+  while (waitpid(child.pid, &run.wait_status, 0) < 0) {
+    if (errno != EINTR) return LauncherError::io_errno(errno);
+  }
+  return run;
 }
 
 }  // namespace platform

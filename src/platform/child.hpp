@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
@@ -48,5 +50,15 @@ struct Captured {
 // "<program> did not finish within <n> ms".
 Result<Captured> run_captured(const SpawnSpec& spec,
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// A child run to its end under a time limit, its output handed over line by line (without the
+// line break; `err` tells standard error from standard output; the last line may lack a break).
+struct LimitedRun {
+  int wait_status = 0;     // as waitpid gives it; only meaningful when not timed out
+  bool timed_out = false;  // the limit passed: the child was killed and reaped
+};
+Result<LimitedRun> run_with_limit(
+    const SpawnSpec& spec, std::chrono::milliseconds limit,
+    const std::function<void(std::string_view line, bool err)>& on_line);
 
 }  // namespace platform

@@ -6,6 +6,7 @@ if(Java_FOUND)
   set(CMAKE_JAVA_COMPILE_FLAGS --release 8)
   add_jar(zarvi_test_game
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/zarvi/testgame/Main.java
+    ${CMAKE_CURRENT_LIST_DIR}/src/zarvi/testgame/LoaderMain.java
     OUTPUT_NAME zarvi-test-game
     OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests/game)
   foreach(t IN ITEMS launch_e2e_test java_runtime_test bench_launch)

@@ -77,7 +77,7 @@ class CrashTests(unittest.TestCase):
                          or self.texts(".crash-modal .error-box"), "the repair's end", timeout=60)
         self.assertEqual(self.texts(".crash-modal .error-box"), [])
         self.assertEqual(self.texts(".crash-issue .tag.active"), ["✓ Gefixt"])
-        info = self.svc.info["modrinth"]
+        info = self.svc.info["crash"]
         jar = os.path.join(inst_dir, "mods", info["file"])
         self.assertTrue(os.path.isfile(jar), jar)
         with open(os.path.join(inst_dir, "zarvi-meta.json")) as f:

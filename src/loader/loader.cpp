@@ -1,0 +1,55 @@
+#include "loader/loader.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/fs.hpp"
+#include "loader/fabric.hpp"
+#include "loader/modded.hpp"
+#include "platform/fair_mutex.hpp"
+
+namespace loader {
+namespace {
+
+// One installation per loader directory at a time, process-wide; waiters are served in order.
+std::shared_ptr<platform::FairMutex<bool>> dir_lock(const std::string& key) {
+  static std::mutex mu;
+  static std::map<std::string, std::shared_ptr<platform::FairMutex<bool>>> locks;
+  std::lock_guard lk(mu);
+  auto& slot = locks[key];
+  if (!slot) slot = std::make_shared<platform::FairMutex<bool>>();
+  return slot;
+}
+
+}  // namespace
+
+Result<std::optional<LoaderProfile>> install_loader(const InstallContext& ctx, Loader loader) {
+  if (loader == Loader::Vanilla) return std::optional<LoaderProfile>{};
+  // The game version names the loader directory.
+  if (!fsx::is_plain_component(ctx.mc)) return LauncherError::version_not_found(ctx.mc);
+  const std::string name(loader_name(loader));
+  auto lock = dir_lock(ctx.paths.version_dir(ctx.mc + "-" + name).lexically_normal().string());
+  auto held = lock->lock();
+  Result<LoaderProfile> profile = LauncherError::other("unknown loader");
+  switch (loader) {
+    case Loader::Fabric:
+      profile = fabric::install_fabric(ctx);
+      break;
+    case Loader::Quilt:
+      profile = quilt::install_quilt(ctx);
+      break;
+    case Loader::Forge:
+      profile = modded::install_forge(ctx);
+      break;
+    case Loader::NeoForge:
+      profile = modded::install_neoforge(ctx);
+      break;
+    case Loader::Vanilla:
+      break;
+  }
+  if (!profile) return std::move(profile).error();
+  return std::optional<LoaderProfile>(std::move(profile).value());
+}
+
+}  // namespace loader

@@ -1,0 +1,196 @@
+#include "loader/processor.hpp"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "core/fs.hpp"
+#include "core/logging.hpp"
+#include "core/utf8.hpp"
+#include "loader/maven.hpp"
+#include "loader/zip.hpp"
+#include "platform/child.hpp"
+#include "platform/runtime.hpp"
+
+namespace loader::modded {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string path_text(const fs::path& p) {
+  return p.string();
+}
+
+void replace_all(std::string& s, std::string_view token, std::string_view with) {
+  for (size_t at = 0; (at = s.find(token, at)) != std::string::npos; at += with.size())
+    s.replace(at, token.size(), with);
+}
+
+std::vector<std::string> strings_of(const json::Value* v) {
+  std::vector<std::string> out;
+  if (v && v->is_array())
+    for (const auto& e : v->arr)
+      if (e.is_string()) out.push_back(e.s);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+  if (d.count() % 60000 == 0) return std::to_string(d.count() / 60000) + " minutes";
+  return std::to_string(d.count()) + " ms";
+}
+
+}  // namespace
+
+Result<std::optional<LibSpec>> LibSpec::from_value(const json::Value& entry) {
+  const json::Value* name = entry.is_object() ? entry.find("name") : nullptr;
+  if (!name || !name->is_string()) return std::optional<LibSpec>{};
+  LibSpec spec;
+  spec.name = name->s;
+  const json::Value* downloads = entry.find("downloads");
+  const json::Value* artifact =
+      downloads && downloads->is_object() ? downloads->find("artifact") : nullptr;
+  if (artifact && !artifact->is_object()) artifact = nullptr;
+  const json::Value* apath = artifact ? artifact->find("path") : nullptr;
+  if (apath && apath->is_string()) {
+    spec.path = apath->s;
+  } else {
+    if (std::count(spec.name.begin(), spec.name.end(), ':') < 2)
+      return LauncherError::other("bad maven coords: " + spec.name);
+    spec.path = maven_coords_to_path(spec.name);
+  }
+  if (!fsx::is_plain_relative_path(spec.path))
+    return LauncherError::other("bad maven coords: " + spec.name);
+  if (artifact) {
+    const json::Value* url = artifact->find("url");
+    if (url && url->is_string() && !url->s.empty()) spec.url = url->s;
+    const json::Value* sha1 = artifact->find("sha1");
+    if (sha1 && sha1->is_string()) spec.sha1 = sha1->s;
+  } else if (const json::Value* url = entry.find("url"); url && url->is_string()) {
+    std::string base = url->s;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    spec.url = base + "/" + spec.path;
+  }
+  return std::optional<LibSpec>(std::move(spec));
+}
+
+std::vector<std::string> classpath_of_specs(const fs::path& root,
+                                            const std::vector<LibSpec>& specs) {
+  std::vector<std::string> out;
+  for (const auto& s : specs) out.push_back(path_text(root / "libraries" / s.path));
+  return out;
+}
+
+std::string substitute_jvm_arg(std::string_view arg, const fs::path& root,
+                               std::string_view version_name, const std::vector<LibSpec>& specs) {
+  std::string s(arg);
+  replace_all(s, "${library_directory}", path_text(root / "libraries"));
+  replace_all(s, "${version_name}", version_name);
+  replace_all(s, "${classpath_separator}", ":");
+  replace_all(s, "${natives_directory}", path_text(root / "natives"));
+  replace_all(s, "${launcher_name}", "ZarviLauncher");
+  replace_all(s, "${launcher_version}", "0.9.6");
+  if (s.find("${classpath}") != std::string::npos)
+    replace_all(s, "${classpath}", join(classpath_of_specs(root, specs), ":"));
+  return s;
+}
+
+bool runs_on_client(const json::Value& processor) {
+  const json::Value* sides = processor.is_object() ? processor.find("sides") : nullptr;
+  if (!sides || !sides->is_array() || sides->arr.empty()) return true;
+  for (const auto& s : sides->arr)
+    if (s.is_string() && s.s == "client") return true;
+  return false;
+}
+
+std::optional<std::string> manifest_main_class(std::string_view manifest) {
+  constexpr std::string_view kKey = "Main-Class:";
+  while (!manifest.empty()) {
+    size_t nl = manifest.find('\n');
+    std::string_view line = manifest.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, kKey.size()) == kKey) {
+      line.remove_prefix(kKey.size());
+      auto first = line.find_first_not_of(" \t\r\n\f\v");
+      if (first == std::string_view::npos) return std::string();
+      auto last = line.find_last_not_of(" \t\r\n\f\v");
+      return std::string(line.substr(first, last - first + 1));
+    }
+    if (nl == std::string_view::npos) break;
+    manifest.remove_prefix(nl + 1);
+  }
+  return std::nullopt;
+}
+
+Result<ProcessorCall> processor_call(const json::Value& processor, const fs::path& root,
+                                     const DataMap& data) {
+  const json::Value* jar = processor.is_object() ? processor.find("jar") : nullptr;
+  if (!jar || !jar->is_string()) return LauncherError::other("processor missing jar");
+  const fs::path libraries = root / "libraries";
+  ProcessorCall call;
+  call.classpath.push_back(path_text(TRY(library_file(libraries, jar->s))));
+  for (const auto& c : strings_of(processor.find("classpath")))
+    call.classpath.push_back(path_text(TRY(library_file(libraries, c))));
+  for (const auto& a : strings_of(processor.find("args"))) {
+    if (a.size() >= 2 && a.front() == '{' && a.back() == '}') {
+      auto it = data.find(a.substr(1, a.size() - 2));
+      call.args.push_back(it != data.end() ? it->second : a);
+    } else if (a.size() >= 2 && a.front() == '[' && a.back() == ']') {
+      call.args.push_back(path_text(TRY(library_file(libraries, a.substr(1, a.size() - 2)))));
+    } else {
+      call.args.push_back(a);
+    }
+  }
+  return call;
+}
+
+Status run_processor(const fs::path& java, const fs::path& root, const json::Value& processor,
+                     const DataMap& data, std::chrono::milliseconds limit) {
+  auto call = TRY(processor_call(processor, root, data));
+  const fs::path jar = call.classpath.front();
+  auto archive = zip::Archive::open_file(jar);
+  if (!archive) {
+    if (archive.error().kind() != LauncherError::Kind::Io) return std::move(archive).error();
+    return LauncherError::other("open processor jar " + jar.string() + ": " +
+                                archive.error().payload());
+  }
+  auto manifest = TRY(archive->read("META-INF/MANIFEST.MF"));
+  if (!manifest) return LauncherError::other("processor jar missing manifest");
+  if (!text::is_valid_utf8(*manifest))
+    return LauncherError::io_other("stream did not contain valid UTF-8");
+  auto main_class = manifest_main_class(*manifest);
+  if (!main_class) return LauncherError::other("Main-Class not found in processor jar");
+
+  platform::SpawnSpec spec;
+  spec.program = java;
+  spec.args = {"-cp", join(call.classpath, ":"), *main_class};
+  spec.args.insert(spec.args.end(), call.args.begin(), call.args.end());
+  spec.stdin_null = true;
+  auto log = logging::logger("zarvi_launcher_lib::loader");
+  log->info("processor {}: starting", *main_class);
+  // The wait may take minutes: it belongs on the blocking pool, not on a command's worker.
+  auto run = platform::blocking([&]() -> Result<platform::LimitedRun> {
+    return platform::run_with_limit(spec, limit, [&](std::string_view line, bool err) {
+      log->info("processor {} {}: {}", *main_class, err ? "stderr" : "stdout",
+                text::lossy_utf8(line));
+    });
+  });
+  if (!run) return LauncherError::other("processor exec: " + run.error().payload());
+  if (run->timed_out)
+    return LauncherError::other("processor " + *main_class + " did not finish within " +
+                                duration_text(limit) + " and was ended");
+  int st = run->wait_status;
+  if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return {};
+  std::string code = WIFEXITED(st) ? "Some(" + std::to_string(WEXITSTATUS(st)) + ")" : "None";
+  return LauncherError::other("processor " + *main_class + " failed: " + code);
+}
+
+}  // namespace loader::modded

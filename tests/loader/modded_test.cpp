@@ -1,0 +1,235 @@
+// Forge and NeoForge over loopback: a generated installer in the published layout, its libraries
+// and payload, its data values and real processors run by the system's Java, the cached profile,
+// and the bad inputs they must refuse without leaving part files or a cache.
+#include <gtest/gtest.h>
+
+#include "loader/loader_world.hpp"
+#include "loader/modded.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using namespace loader_test;
+namespace modded = loader::modded;
+using nlohmann::json;
+
+TEST(LoaderInstall, ForgeRunsItsProcessorsThenUsesTheCache) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  World w;
+  auto p = w.install(Loader::Forge);
+  ASSERT_TRUE(p) << p.error().text();
+  const fs::path dir = w.paths.version_dir("1.20.1-forge");
+  EXPECT_EQ(w.take_events(),
+            (std::vector<std::string>{"forge-meta 0/1", "forge-installer 0/1",
+                                      "forge-installer 1/1", "forge-libs 4/5", "forge-libs 5/5",
+                                      "forge-processors 2/3", "forge-processors 3/3"}));
+  EXPECT_EQ((*p)->loader_version, "1.20.1-47.2.0");
+  EXPECT_EQ((*p)->main_class, "zarvi.testgame.LoaderMain");
+  // The game's libraries are the version document's only; the installer tools stay out.
+  const fs::path own = w.lib("org/zarvi/forge/loader/1.20.1-47.2.0/loader-1.20.1-47.2.0.jar");
+  const fs::path a = w.lib("org/zarvi/forge/lib-a/1.0/lib-a-1.0.jar");
+  const fs::path b = w.lib("org/zarvi/forge/lib-b/1.0/lib-b-1.0.jar");
+  using Entry = std::pair<std::string, fs::path>;
+  EXPECT_EQ((*p)->library_entries, (std::vector<Entry>{{"org.zarvi.forge:loader", own},
+                                                       {"org.zarvi.forge:lib-a", a},
+                                                       {"org.zarvi.forge:lib-b", b}}));
+  EXPECT_EQ(read_text(own), w.game_jar);  // from the installer's payload
+  EXPECT_TRUE(fs::exists(w.lib("org/zarvi/forge/installertools/1.0/installertools-1.0.jar")));
+  EXPECT_EQ(w.srv.count("/forge-maven/org/zarvi/forge/lib-a/1.0/lib-a-1.0.jar"), 1u);
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "forgeclient"}));
+  const std::string libs = w.paths.libraries().string();
+  EXPECT_EQ(
+      (*p)->extra_jvm_args,
+      (std::vector<std::string>{"-DlibraryDirectory=" + libs,
+                                "-Dzarvi.cp=" + own.string() + ":" + a.string() + ":" + b.string(),
+                                "-Dzarvi.sep=:", "-Dzarvi.name=1.20.1"}));
+  // The processor's patched jar, the data file it read and the copied game jar.
+  ASSERT_EQ((*p)->client_jar_override, dir / "client-patched.jar");
+  EXPECT_EQ(read_text(dir / "client-patched.jar"), w.game_jar);
+  EXPECT_EQ(read_text(dir / "data_client.lzma"), "binpatch-forge");
+  EXPECT_EQ(read_text(dir / "client.jar"), w.game_jar);
+  auto cache = loader::read_profile(dir / "loader-profile.json");
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(*cache, **p);
+
+  w.srv.clear_log();
+  auto again = w.install(Loader::Forge);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(**again, **p);
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"forge-ready 1/1"}));
+  EXPECT_TRUE(w.srv.requests().empty());
+
+  // Without its patched jar the cache is incomplete: the stored installer is kept (it matches
+  // the published checksum) and the processors run again.
+  fs::remove(dir / "client-patched.jar");
+  ASSERT_TRUE(w.install(Loader::Forge));
+  EXPECT_EQ(w.take_events(),
+            (std::vector<std::string>{"forge-meta 0/1", "forge-libs 4/5", "forge-libs 5/5",
+                                      "forge-processors 2/3", "forge-processors 3/3"}));
+  EXPECT_EQ(w.srv.count(w.fx.installer_path["forge"]), 0u);
+}
+
+TEST(LoaderInstall, NeoForgeChoosesItsReleaseBuild) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  World w;
+  auto p = w.install(Loader::NeoForge);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ((*p)->loader_version, "20.1.5");
+  EXPECT_EQ(w.take_events().front(), "neoforge-meta 0/1");
+  EXPECT_EQ((*p)->client_jar_override,
+            w.paths.version_dir("1.20.1-neoforge") / "client-patched.jar");
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "neoforgeclient"}));
+  ASSERT_TRUE(w.install(Loader::NeoForge));
+  EXPECT_EQ(w.take_events(), (std::vector<std::string>{"neoforge-ready 1/1"}));
+}
+
+TEST(LoaderInstall, DataValues) {
+  TempDir t;
+  const fs::path root = t.path() / "data", dir = root / "versions/1.20.1-forge";
+  const fs::path inst = dir / "installer.jar";
+  write_text(inst, make_zip({{"data/client.lzma", "patch"}, {"data/sub/x.bin", "x"}}));
+  write_text(dir / "data_kept.lzma", "stored");
+  struct Case {
+    std::string raw, want, error;
+  } cases[] = {
+      {"", "", ""},
+      {"'1.0'", "1.0", ""},
+      {"''", "", ""},
+      {"'", "'", ""},
+      {"[", "[", ""},
+      {"{KEY}", "{KEY}", ""},
+      {"plain", "plain", ""},
+      {"[g.h:a:1]", (root / "libraries/g/h/a/1/a-1.jar").string(), ""},
+      {"[g:a:1:mappings@txt]", (root / "libraries/g/a/1/a-1-mappings.txt").string(), ""},
+      {"/data/client.lzma", (dir / "data_client.lzma").string(), ""},
+      {"//data/sub/x.bin", (dir / "data_sub_x.bin").string(), ""},
+      {"/data/kept.lzma", (dir / "data_kept.lzma").string(), ""},  // there already: reused
+      {"/data/none.lzma", "", "installer file data/none.lzma missing"},
+      {"/../x", "", "bad installer path: /../x"},
+      {"/data/../../x", "", "bad installer path: /data/../../x"},
+      {"[g:..:1]", "", "bad maven coords: g:..:1"},
+  };
+  for (const auto& c : cases) {
+    auto r = modded::resolve_data_value(c.raw, inst, dir, root);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.raw;
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.raw << ": " << r.error().text();
+    EXPECT_EQ(*r, c.want) << c.raw;
+  }
+  EXPECT_EQ(read_text(dir / "data_client.lzma"), "patch");
+  EXPECT_EQ(read_text(dir / "data_sub_x.bin"), "x");
+  EXPECT_EQ(read_text(dir / "data_kept.lzma"), "stored");
+}
+
+TEST(LoaderInstall, ForgeBadInputs) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  using Parts = InstallerParts;
+  struct Case {
+    std::string name;
+    std::function<void(World&, Parts&)> change;  // the installer served
+    std::string error;                           // a prefix of the text
+    std::chrono::milliseconds limit = std::chrono::minutes(15);
+    std::function<void(World&)> after = {};  // changes to the server after serving
+  } cases[] = {
+      {"no promotion",
+       {},
+       "no Forge build for MC 1.20.1",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.add_json("/forge-files/net/minecraftforge/forge/promotions_slim.json",
+                        R"({"promos":{"1.19-latest":"1"}})");
+       }},
+      {"checksum differs",
+       {},
+       "hash mismatch for ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.add_file(w.fx.installer_path["forge"] + ".sha1", std::string(40, '0'), "text/plain");
+       }},
+      {"no published checksum",
+       {},
+       "no published checksum for ",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.remove(w.fx.installer_path["forge"] + ".sha1"); }},
+      {"cut installer",
+       {},
+       "http: error reading response body",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.cut_body(w.fx.installer_path["forge"], 100); }},
+      {"not a zip",
+       {},
+       "zip: ",
+       std::chrono::minutes(15),
+       [](World& w) { serve_installer(w.srv, w.fx.installer_path["forge"], "not a zip at all"); }},
+      {"no version.json", [](World&, Parts& p) { p.version = nullptr; },
+       "installer missing version.json"},
+      {"no install_profile.json", [](World&, Parts& p) { p.profile = nullptr; },
+       "installer missing install_profile.json"},
+      {"payload escapes",
+       [](World&, Parts& p) {
+         p.entries.push_back({"maven/../../x.jar", "x"});
+       },
+       "bad installer path: maven/../../x.jar"},
+      {"data path escapes",
+       [](World&, Parts& p) {
+         p.profile["data"]["EVIL"] = {{"client", "/../x"}};
+       },
+       "bad installer path: /../x"},
+      {"data file missing",
+       [](World&, Parts& p) {
+         p.profile["data"]["GONE"] = {{"client", "/data/gone.lzma"}};
+       },
+       "installer file data/gone.lzma missing"},
+      {"library escapes",
+       [](World&, Parts& p) {
+         p.version["libraries"].push_back(
+             {{"name", "a:b:1"}, {"downloads", {{"artifact", {{"path", "../../evil.jar"}}}}}});
+       },
+       "bad maven coords: a:b:1"},
+      {"processor jar escapes",
+       [](World&, Parts& p) { p.profile["processors"][1]["jar"] = "a:..:1"; },
+       "bad maven coords: a:..:1"},
+      {"processor fails",
+       [](World&, Parts& p) {
+         p.profile["processors"][2]["args"] = json::array({"--fail", "3"});
+       },
+       "processor zarvi.testprocessor.Main failed: Some(3)"},
+      {"processor checks its data", [](World&, Parts& p) { p.entries[2].second = "other bytes"; },
+       "processor zarvi.testprocessor.Main failed: Some(4)"},
+      {"processor runs too long",
+       [](World&, Parts& p) { p.profile["processors"][2]["args"] = json::array({"--sleep"}); },
+       "processor zarvi.testprocessor.Main did not finish within 1500 ms and was ended",
+       std::chrono::milliseconds(1500)},
+      {"processor jar without Main-Class",
+       [](World& w, Parts& p) {
+         auto jar = w.srv.add_file("/forge-maven/x/plain/1/plain-1.jar", manifest_jar(""));
+         w.srv.add_file("/forge-maven/x/plain/1/plain-1.jar.sha1", jar.sha1);
+         p.profile["libraries"].push_back(
+             {{"name", "x:plain:1"}, {"url", w.srv.url("/forge-maven/")}});
+         p.profile["processors"][2]["jar"] = "x:plain:1";
+       },
+       "Main-Class not found in processor jar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.limit = c.limit;
+    if (c.change) {
+      auto parts = installer_parts(w.srv, w.fx, "forge");
+      c.change(w, parts);
+      serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+    }
+    if (c.after) c.after(w);
+    auto r = w.install(Loader::Forge);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
+    EXPECT_EQ(w.part_files(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(w.paths.version_dir("1.20.1-forge") / "loader-profile.json"));
+  }
+}
+
+}  // namespace

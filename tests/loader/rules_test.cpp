@@ -1,0 +1,271 @@
+// The loaders' pure rules: coordinates, build choice, progress cadence, processor arguments.
+#include <gtest/gtest.h>
+
+#include "config/endpoints.hpp"
+#include "loader/fabric.hpp"
+#include "loader/maven.hpp"
+#include "loader/modded.hpp"
+#include "loader/processor.hpp"
+
+namespace {
+
+using namespace loader;
+using loader::modded::DataMap;
+using loader::modded::LibSpec;
+
+json::Value parse(const std::string& text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v) << text;
+  return v ? *v : json::Value{};
+}
+
+TEST(LoaderRules, MavenCoordsToUrl) {
+  Endpoints e;
+  e.fabric_maven = "https://fabric.example/";
+  e.quilt_maven = "https://quilt.example/repository/release/";
+  struct Case {
+    bool quilt;
+    std::string coords;
+    std::optional<std::string> base;
+    std::string path, url, error;
+  } cases[] = {
+      {false,
+       "a.b.c:lib:1.0",
+       {},
+       "a/b/c/lib/1.0/lib-1.0.jar",
+       "https://fabric.example/a/b/c/lib/1.0/lib-1.0.jar",
+       ""},
+      {true,
+       "a.b.c:lib:1.0",
+       {},
+       "a/b/c/lib/1.0/lib-1.0.jar",
+       "https://quilt.example/repository/release/a/b/c/lib/1.0/lib-1.0.jar",
+       ""},
+      {false, "a.b.c:lib:1.0:natives", "https://m.example///", "a/b/c/lib/1.0/lib-1.0-natives.jar",
+       "https://m.example/a/b/c/lib/1.0/lib-1.0-natives.jar", ""},
+      {false, "a:b:1:c:zip", "", "a/b/1/b-1-c.jar", "/a/b/1/b-1-c.jar", ""},  // fifth part ignored
+      {false, "a:b", {}, "", "", "bad maven coords: a:b"},
+      {false, "a:..:1", {}, "", "", "bad maven coords: a:..:1"},
+      {false, "/abs:x:1", {}, "", "", "bad maven coords: /abs:x:1"},
+      {false, "a:b:..", {}, "", "", "bad maven coords: a:b:.."},
+  };
+  for (const auto& c : cases) {
+    auto r = c.quilt ? quilt::maven_coords_to_url(e, c.coords, c.base)
+                     : fabric::maven_coords_to_url(e, c.coords, c.base);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.coords;
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.coords << ": " << r.error().text();
+    EXPECT_EQ(r->path, c.path);
+    EXPECT_EQ(r->url, c.url);
+  }
+}
+
+TEST(LoaderRules, MavenCoordsToPathAndLibraryFile) {
+  struct Case {
+    std::string coords, path;
+    bool inside;
+  } cases[] = {
+      {"a.b:c:1", "a/b/c/1/c-1.jar", true},
+      {"a.b:c:1:x", "a/b/c/1/c-1-x.jar", true},
+      {"a.b:c:1@zip", "a/b/c/1/c-1.zip", true},
+      {"a.b:c:1:mappings@txt", "a/b/c/1/c-1-mappings.txt", true},
+      {"a.b:c:1:x:tar", "a/b/c/1/c-1-x.tar", true},
+      {"a:b", "a:b", false},
+      {"..:c:1", "///c/1/c-1.jar", false},
+      {"a:..:1", "a/../1/..-1.jar", false},
+      {"a:b:1:x@../../x", "a/b/1/b-1-x.../../x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(modded::maven_coords_to_path(c.coords), c.path) << c.coords;
+    auto f = modded::library_file("/data/libraries", c.coords);
+    EXPECT_EQ(bool(f), c.inside) << c.coords;
+    if (f) {
+      EXPECT_EQ(f->string(), "/data/libraries/" + c.path);
+    } else {
+      EXPECT_EQ(f.error().text(), "bad maven coords: " + c.coords);
+    }
+  }
+}
+
+TEST(LoaderRules, FabricAndQuiltChoice) {
+  Endpoints e;
+  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
+  struct Case {
+    const Flavour* f;
+    std::vector<LoaderEntry> list;
+    std::optional<std::string> want;
+  } cases[] = {
+      {&fab, {{"0.16.0", false}, {"0.15.7", true}, {"0.15.6", true}}, "0.15.7"},
+      {&fab, {{"0.16.0", false}}, std::nullopt},
+      {&fab, {}, std::nullopt},
+      {&quilt, {{"0.27.0-beta.1"}, {"0.26.4-pre.2"}, {"0.26.3"}}, "0.26.3"},
+      {&quilt, {{"0.27.0-rc.1"}, {"0.26.3"}}, "0.27.0-rc.1"},
+      {&quilt, {{"0.27.0-Beta.1"}}, "0.27.0-Beta.1"},
+      {&quilt, {{"1.0-prerelease"}, {"0.9-betafix"}}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choose_loader(*c.f, c.list), c.want);
+  EXPECT_EQ(std::string(fab.no_loader), "no stable Fabric loader");
+  EXPECT_EQ(std::string(quilt.no_loader), "no stable Quilt loader");
+}
+
+TEST(LoaderRules, MainClassOfProfile) {
+  Endpoints e;
+  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
+  EXPECT_EQ(main_class_of(fab, parse(R"("x.Main")")), "x.Main");
+  EXPECT_EQ(main_class_of(fab, parse(R"({"client":"c.Main","server":"s"})")), "c.Main");
+  EXPECT_EQ(main_class_of(fab, parse(R"({"client":3})")),
+            "net.fabricmc.loader.impl.launch.knot.KnotClient");
+  EXPECT_EQ(main_class_of(quilt, parse("null")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
+  EXPECT_EQ(main_class_of(quilt, parse("[]")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
+}
+
+TEST(LoaderRules, FabricLibraryReportCadence) {
+  auto due = [](std::size_t total) {
+    std::vector<std::size_t> out;
+    for (std::size_t d = 1; d <= total; ++d)
+      if (fabric_report_due(d, total)) out.push_back(d);
+    return out;
+  };
+  EXPECT_EQ(due(5), (std::vector<std::size_t>{2, 4, 5}));
+  EXPECT_EQ(due(4), (std::vector<std::size_t>{2, 4}));
+  EXPECT_EQ(due(1), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(due(0), (std::vector<std::size_t>{}));
+}
+
+TEST(LoaderRules, ForgeAndNeoForgeBuilds) {
+  std::map<std::string, std::string> both = {{"1.20.1-latest", "47.2.5"},
+                                             {"1.20.1-recommended", "47.2.0"}};
+  EXPECT_EQ(modded::choose_forge_build(both, "1.20.1"), "47.2.0");
+  EXPECT_EQ(modded::choose_forge_build({{"1.20.1-latest", "47.2.5"}}, "1.20.1"), "47.2.5");
+  EXPECT_EQ(modded::choose_forge_build(both, "1.20"), std::nullopt);
+
+  struct Case {
+    std::vector<std::string> versions;
+    std::string mc;
+    std::optional<std::string> want;
+  } cases[] = {
+      {{"20.4.1", "20.4.2", "20.4.3-beta", "20.5.1"}, "1.20.4", "20.4.2"},
+      {{"20.4.1-beta", "20.4.2-beta"}, "1.20.4", "20.4.2-beta"},
+      // 1.21 means 21.0.x only: the 21.1 builds are for 1.21.1.
+      {{"21.0.1", "21.0.2", "21.1.5", "21.4.1"}, "1.21", "21.0.2"},
+      {{"21.1.5"}, "1.21", std::nullopt},
+      {{"21.1.5", "21.1.7"}, "1.21.1", "21.1.7"},
+      {{"24w14a.1", "24w14a.2-beta"}, "24w14a", "24w14a.1"},
+      {{"20.4.1"}, "1.19.2", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(modded::choose_neoforge_version(c.versions, c.mc), c.want) << c.mc;
+}
+
+TEST(LoaderRules, ProcessorSides) {
+  struct Case {
+    std::string entry;
+    bool runs;
+  } cases[] = {
+      {R"({"jar":"a:b:1"})", true},       {R"({"sides":[]})", true},
+      {R"({"sides":["client"]})", true},  {R"({"sides":["server","client"]})", true},
+      {R"({"sides":["server"]})", false}, {R"({"sides":"server"})", true},
+      {R"({"sides":[1]})", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modded::runs_on_client(parse(c.entry)), c.runs) << c.entry;
+}
+
+TEST(LoaderRules, ManifestMainClass) {
+  EXPECT_EQ(modded::manifest_main_class("Manifest-Version: 1.0\r\nMain-Class:  a.B \r\n\r\n"),
+            "a.B");
+  EXPECT_EQ(modded::manifest_main_class("Main-Class:\n"), "");
+  EXPECT_EQ(modded::manifest_main_class("Manifest-Version: 1.0\n Main-Class: x\n"), std::nullopt);
+  EXPECT_EQ(modded::manifest_main_class(""), std::nullopt);
+}
+
+TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
+  DataMap data = {{"ROOT", "/d"}, {"SIDE", "client"}};
+  auto call =
+      modded::processor_call(parse(R"({"jar":"a.b:tool:1","classpath":["a.b:lib:2",7,"c:d:3:x@zip"],
+                "args":["{ROOT}","--x={ROOT}","{MISSING}","[a.b:m:1:mappings@txt]","","{SIDE}",5]})"),
+                             "/d", data);
+  ASSERT_TRUE(call) << call.error().text();
+  EXPECT_EQ(call->classpath, (std::vector<std::string>{"/d/libraries/a/b/tool/1/tool-1.jar",
+                                                       "/d/libraries/a/b/lib/2/lib-2.jar",
+                                                       "/d/libraries/c/d/3/d-3-x.zip"}));
+  EXPECT_EQ(call->args,
+            (std::vector<std::string>{"/d", "--x={ROOT}", "{MISSING}",
+                                      "/d/libraries/a/b/m/1/m-1-mappings.txt", "", "client"}));
+
+  struct Bad {
+    std::string entry, error;
+  } bad[] = {
+      {R"({"args":[]})", "processor missing jar"},
+      {R"({"jar":5})", "processor missing jar"},
+      {R"({"jar":"a:..:1"})", "bad maven coords: a:..:1"},
+      {R"({"jar":"a:b:1","classpath":["x:y"]})", "bad maven coords: x:y"},
+      {R"({"jar":"a:b:1","args":["[a:b:1@../../../etc]"]})",
+       "bad maven coords: a:b:1@../../../etc"},
+  };
+  for (const auto& b : bad) {
+    auto r = modded::processor_call(parse(b.entry), "/d", data);
+    ASSERT_FALSE(r) << b.entry;
+    EXPECT_EQ(r.error().text(), b.error);
+  }
+}
+
+TEST(LoaderRules, JvmArgumentTokens) {
+  std::vector<LibSpec> specs = {{"a:b:1", "a/b/1/b-1.jar", {}, {}},
+                                {"c:d:2", "c/d/2/d-2.jar", {}, {}}};
+  struct Case {
+    std::string arg, want;
+  } cases[] = {
+      {"-DlibraryDirectory=${library_directory}", "-DlibraryDirectory=/r/libraries"},
+      {"-p=${library_directory}${classpath_separator}x", "-p=/r/libraries:x"},
+      {"${version_name}/${natives_directory}", "1.20.1//r/natives"},
+      {"-Dl=${launcher_name}-${launcher_version}", "-Dl=ZarviLauncher-0.9.6"},
+      {"${classpath}", "/r/libraries/a/b/1/b-1.jar:/r/libraries/c/d/2/d-2.jar"},
+      {"${other} ${auth_player_name}", "${other} ${auth_player_name}"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(modded::substitute_jvm_arg(c.arg, "/r", "1.20.1", specs), c.want);
+  EXPECT_EQ(modded::substitute_jvm_arg("-cp=${classpath}", "/r", "1.20.1", {}), "-cp=");
+}
+
+TEST(LoaderRules, LibSpecFromEntry) {
+  struct Case {
+    std::string entry;
+    std::optional<LibSpec> want;
+    std::string error;
+  } cases[] = {
+      {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"http://m/x/c.jar","sha1":"ab"}}})",
+       LibSpec{"a.b:c:1", "x/c.jar", "http://m/x/c.jar", "ab"}, ""},
+      {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"","sha1":""}}})",
+       LibSpec{"a.b:c:1", "x/c.jar", std::nullopt, ""}, ""},
+      {R"({"name":"a.b:c:1","url":"http://m//"})",
+       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", "http://m/a/b/c/1/c-1.jar", std::nullopt}, ""},
+      {R"({"name":"a.b:c:1"})", LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", std::nullopt, std::nullopt},
+       ""},
+      {R"({"url":"http://m/"})", std::nullopt, ""},
+      {R"({"name":"a:b"})", std::nullopt, "bad maven coords: a:b"},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"../../x.jar"}}})", std::nullopt,
+       "bad maven coords: a:b:1"},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"/etc/x.jar"}}})", std::nullopt,
+       "bad maven coords: a:b:1"},
+  };
+  for (const auto& c : cases) {
+    auto r = LibSpec::from_value(parse(c.entry));
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.entry;
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.entry;
+    ASSERT_EQ(r->has_value(), c.want.has_value()) << c.entry;
+    if (!c.want) continue;
+    EXPECT_EQ((*r)->name, c.want->name);
+    EXPECT_EQ((*r)->path, c.want->path);
+    EXPECT_EQ((*r)->url, c.want->url);
+    EXPECT_EQ((*r)->sha1, c.want->sha1);
+  }
+}
+
+}  // namespace
