@@ -41,6 +41,10 @@ Result<std::optional<std::string>> read_store_file(const fs::path& path, bool ow
 // copy and the original are owner-only. Failures are ignored: the load goes on with the default.
 void keep_corrupt_copy(const fs::path& path);
 
+// Renames `from` to `to` unless `to` exists; an existing target is never replaced and gives
+// LauncherError::Io ("File exists"), like any failed rename.
+Status rename_no_replace(const fs::path& from, const fs::path& to);
+
 // errno as LauncherError::Io.
 LauncherError io_error(int err);
 LauncherError io_error(const std::error_code& ec);

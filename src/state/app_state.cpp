@@ -22,5 +22,6 @@ Result<AppState> AppState::init_at(Paths p, Endpoints endpoints) {
   s.pending_device = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
   s.pending_verifier = std::make_shared<platform::FairMutex<std::optional<std::string>>>();
   s.endpoints = std::make_shared<const Endpoints>(std::move(endpoints));
+  s.tuning_access = std::make_shared<tuning::AccessGate>(tuning::installed_access_code());
   return s;
 }

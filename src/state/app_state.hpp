@@ -14,6 +14,7 @@
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
 #include "settings/settings.hpp"
+#include "tuning/access.hpp"
 
 struct AppState {
   template <class T>
@@ -31,6 +32,8 @@ struct AppState {
   // The service addresses this state talks to (Endpoints::get() in the launcher; loopback fakes
   // in tests).
   std::shared_ptr<const Endpoints> endpoints;
+  // The lock of the tuning commands, with the installation's access code.
+  std::shared_ptr<tuning::AccessGate> tuning_access;
 
   // Creates the data directory skeleton, reads the three stores and builds the HTTP client.
   static Result<AppState> init();

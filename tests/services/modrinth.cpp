@@ -213,6 +213,79 @@ void seed(Catalogue& c, const std::string& pack_url_base) {
   (void)pack_url_base;
 }
 
+// The FPS boost's performance mods: their version lists, projects and files only (they are not
+// in the search). Every lookup answers one version for the loader and game version asked for,
+// except "loadmyresources" (no version: an empty list) and "krypton" (no primary file).
+void serve_fps_mods(Services& s, const std::string& api, const std::string& cdn) {
+  const std::vector<std::string> slugs = {"sodium",        "lithium",         "ferrite-core",
+                                          "entityculling", "dynamic-fps",     "immediatelyfast",
+                                          "krypton",       "loadmyresources", "embeddium",
+                                          "modernfix",     "nvidium"};
+  for (const std::string& slug : slugs) {
+    const std::string id = "fps-" + slug;
+    const std::string file = slug + "-stand-in-1.0.jar";
+    auto served =
+        s.srv.add_file(cdn + "/data/" + id + "/" + file, body_of(id), "application/java-archive");
+    s.srv.add_handler(
+        api + "/v2/project/" + id, cors([id, slug](const RecordedRequest&) {
+          std::string title = slug;
+          title[0] = static_cast<char>(std::toupper(title[0]));
+          return json_reply(
+              200,
+              {{"id", id}, {"slug", slug}, {"title", title + " Stand-in"}, {"icon_url", nullptr}});
+        }));
+    s.srv.add_handler(api + "/v2/project/" + slug + "/version",
+                      cors([id, slug, file, served](const RecordedRequest& r) {
+                        if (slug == "loadmyresources") return json_reply(200, json::array());
+                        auto q = query_map(r);
+                        json loaders = parse_or_null(q["loaders"]),
+                             games = parse_or_null(q["game_versions"]);
+                        json version = {{"id", id + "-1"},
+                                        {"project_id", id},
+                                        {"version_number", "1.0"},
+                                        {"loaders", loaders},
+                                        {"game_versions", games},
+                                        {"files",
+                                         {{{"hashes", {{"sha1", served.sha1}}},
+                                           {"url", served.url},
+                                           {"filename", file},
+                                           {"primary", slug != "krypton"}}}}};
+                        return json_reply(200, json::array({version}));
+                      }));
+  }
+}
+
+// A crash repair's lookup: the version list of "fabric-api" answers one version only when the
+// launcher asks exactly as it should (the loader and game version in the query form below, its
+// own User-Agent); otherwise an empty list. fixture.json's "modrinth" gets "file", "sha1" and
+// "user_agent" to check against.
+json serve_crash_repair(Services& s, const std::string& api, const std::string& cdn) {
+  constexpr const char* kUserAgent = "example.zarvi.launcher/0.6 (zarvi.example)";
+  const std::string name = "fabric-api-0.92.0+1.20.1.jar";
+  auto jar = s.srv.add_file(cdn + "/data/P7dR8mSH/versions/0.92.0/" + name, empty_jar(),
+                            "application/java-archive");
+  json version = {{"id", "sY7yKwm1"},
+                  {"project_id", "P7dR8mSH"},
+                  {"version_number", "0.92.0+1.20.1"},
+                  {"files",
+                   {{{"hashes", {{"sha1", jar.sha1}, {"sha512", "unused"}}},
+                     {"url", jar.url},
+                     {"filename", name},
+                     {"primary", true},
+                     {"size", jar.size}}}}};
+  s.srv.add_handler(api + "/v2/project/fabric-api/version", [version](const RecordedRequest& r) {
+    bool asked_right = query_of(r) == "loaders=[%22fabric%22]&game_versions=[%221.20.1%22]" &&
+                       r.header("User-Agent") == kUserAgent;
+    return json_reply(200, asked_right ? json::array({version}) : json::array());
+  });
+  s.srv.add_json(api + "/v2/project/P7dR8mSH", json{{"id", "P7dR8mSH"},
+                                                    {"slug", "fabric-api"},
+                                                    {"title", "Fabric API"},
+                                                    {"icon_url", nullptr}}
+                                                   .dump());
+  return {{"file", name}, {"sha1", jar.sha1}, {"user_agent", kUserAgent}};
+}
+
 }  // namespace
 
 static const Area kModrinth("modrinth", [](Services& s) {
@@ -400,7 +473,10 @@ static const Area kModrinth("modrinth", [](Services& s) {
     std::lock_guard lk(cat.mu);
     for (const auto& p : cat.projects) projects[p.slug] = p.id;
   }
-  s.info["modrinth"] = {{"projects", projects}, {"hostile", hostile}};
+  serve_fps_mods(s, api, cdn);
+  s.info["modrinth"] = serve_crash_repair(s, api, cdn);
+  s.info["modrinth"]["projects"] = projects;
+  s.info["modrinth"]["hostile"] = hostile;
 });
 
 }  // namespace fixture_services

@@ -5,6 +5,7 @@ import type {
   Account,
   AccountsView,
   AppSettings,
+  FpsBoostResult,
   GameExit,
   InstallProgress,
   InstalledMod,
@@ -12,6 +13,9 @@ import type {
   JoinServer,
   Loader,
   LogLine,
+  PvpBoostResult,
+  ResourcePackInfo,
+  RevertResult,
   VersionEntry,
 } from "./types";
 import type { CrashAnalysis } from "./crash";
@@ -54,10 +58,10 @@ export interface Commands {
   skin_current: { args: { uuid: string }; result: unknown };
   skin_upload: { args: { uuid: string; variant: string; pngBase64: string }; result: null };
   skin_reset: { args: { uuid: string }; result: null };
-  fps_boost: { args: { instanceId: string }; result: unknown };
+  fps_boost: { args: { instanceId: string }; result: FpsBoostResult };
   tuning_check_password: { args: { password: string }; result: boolean };
-  tuning_set_pvp_boost: { args: { instanceId: string; enable: boolean }; result: unknown };
-  tuning_list_resourcepacks: { args: { instanceId: string }; result: unknown };
+  tuning_set_pvp_boost: { args: { instanceId: string; enable: boolean }; result: PvpBoostResult };
+  tuning_list_resourcepacks: { args: { instanceId: string }; result: ResourcePackInfo[] };
   tuning_set_resourcepack_enabled: {
     args: { instanceId: string; filename: string; enabled: boolean };
     result: null;
@@ -65,7 +69,7 @@ export interface Commands {
   tuning_disable_all_resourcepacks: { args: { instanceId: string }; result: number };
   tuning_ultra_boost: { args: { instanceId: string }; result: unknown };
   tuning_set_aikar_flags: { args: { enabled: boolean }; result: null };
-  tuning_revert_ultra_boost: { args: { instanceId: string }; result: unknown };
+  tuning_revert_ultra_boost: { args: { instanceId: string }; result: RevertResult };
   tuning_detect_gpu: { args: {}; result: unknown };
   tuning_mega_boost: { args: { instanceId: string }; result: unknown };
   tuning_set_fast_start: { args: { enabled: boolean }; result: null };

@@ -6,6 +6,7 @@ import "./styles/components.css";
 import "./styles/frame.css";
 import "./styles/library.css";
 import "./styles/pages.css";
+import "./styles/tuning.css";
 import "./styles/discover.css";
 import "./styles/community.css";
 import "./styles/update.css";

@@ -22,6 +22,7 @@ import { SettingsPage } from "./pages/SettingsPage";
 import { SkinPage } from "./pages/SkinPage";
 import { TeamPage } from "./pages/TeamPage";
 import { bounded } from "./components/PageBoundary";
+import { TuningPage } from "./pages/TuningPage";
 
 export type { PageKey } from "./navigation";
 
@@ -41,7 +42,7 @@ export const PAGES: PageEntry[] = [
   { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon />, view: AccountsPage },
   { key: "team", label: "Team", accent: "#a78bfa", icon: <TeamIcon />, view: bounded(TeamPage) },
   { key: "skin", label: "Skin", accent: "#ff8a4c", icon: <ShirtIcon />, view: bounded(SkinPage) },
-  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon /> },
+  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon />, view: bounded(TuningPage) },
   { key: "settings", label: "Einstellungen", accent: "#2fd17b", icon: <CogIcon />, view: SettingsPage },
 ];
 

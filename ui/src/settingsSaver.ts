@@ -34,3 +34,39 @@ export class LatestSaver<T> {
     if (next) this.start(next.value);
   }
 }
+
+/**
+ * Runs the page's saves strictly one after another, in the order they were made. A save given a
+ * key replaces a not yet started save of the same key and goes to the end of the queue, so a
+ * whole-record save always carries the newest record and never runs before a flag set after it
+ * was made.
+ */
+export class SaveQueue {
+  private running = false;
+  private jobs: { key: string | null; run: () => Promise<unknown> }[] = [];
+
+  submit(run: () => Promise<unknown>, key: string | null = null): void {
+    if (key !== null) this.jobs = this.jobs.filter((j) => j.key !== key);
+    this.jobs.push({ key, run });
+    if (!this.running) this.next();
+  }
+
+  private next(): void {
+    const job = this.jobs.shift();
+    if (!job) {
+      this.running = false;
+      return;
+    }
+    this.running = true;
+    let p: Promise<unknown>;
+    try {
+      p = job.run();
+    } catch (e) {
+      p = Promise.reject(e);
+    }
+    p.then(
+      () => this.next(),
+      () => this.next(),
+    );
+  }
+}

@@ -77,6 +77,33 @@ export interface JoinServer {
   port: number;
 }
 
+export interface FpsBoostSkip {
+  mod_id: string;
+  reason: string;
+}
+
+export interface FpsBoostResult {
+  installed: string[];
+  skipped: FpsBoostSkip[];
+}
+
+export interface PvpBoostResult {
+  disabled: string[];
+  enabled: string[];
+}
+
+export interface RevertResult {
+  sodium_deleted: boolean;
+  options_reset: boolean;
+  gpu_registry_removed: boolean;
+}
+
+export interface ResourcePackInfo {
+  filename: string;
+  enabled: boolean;
+  size: number;
+}
+
 export interface InstalledMod {
   filename: string;
   size: number;

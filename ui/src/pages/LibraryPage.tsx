@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
 import { api, onEvent } from "../api";
 import { errorText, logFailure } from "../bridge";
+import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
 import { InstalledMods } from "../components/InstalledMods";
 import type { CrashAnalysis } from "../crash";
 import type { PageProps } from "../navigation";
@@ -126,6 +127,7 @@ export function LibraryPage({ nav }: PageProps) {
   );
 
   const selected = instances.find((i) => i.id === selection) ?? null;
+  const fps = useFpsBoost(() => reload());
 
   const play = (inst: Instance) => {
     if (!accounts.active_uuid) {
@@ -222,12 +224,18 @@ export function LibraryPage({ nav }: PageProps) {
               onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
               onDelete={() => remove(selected)}
               onChanged={() => reload()}
+              fpsButton={
+                selected.loader !== "vanilla" && (
+                  <FpsBoostButton disabled={fps.running} onClick={() => fps.start(selected.id)} />
+                )
+              }
             />
           ) : (
             <div className="empty">Wähle ein Modpack.</div>
           )}
         </section>
       </div>
+      {fps.modal}
       {crash && crashed && (
         <CrashModal
           key={crash.seq}
@@ -263,6 +271,7 @@ function InstanceDetail(props: {
   onOpenFolder: () => void;
   onDelete: () => void;
   onChanged: () => void;
+  fpsButton: ReactNode;
 }) {
   const { inst, state } = props;
   const lines = props.log.filter((l) => l.instance_id === inst.id);
@@ -311,6 +320,7 @@ function InstanceDetail(props: {
             <button type="button" className="btn" onClick={props.onOpenFolder}>
               📂 Ordner öffnen
             </button>
+            {props.fpsButton}
             <button type="button" className="btn danger ghost" onClick={props.onDelete}>
               Modpack löschen
             </button>

@@ -1,0 +1,40 @@
+#pragma once
+// An instance's resource packs: the ZIP files in instances/<id>/resourcepacks, switched off by
+// appending ".disabled" to the name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "paths/paths.hpp"
+
+namespace tuning {
+
+struct ResourcePackInfo {
+  std::string filename;  // without any ".disabled"
+  bool enabled = false;
+  uint64_t size = 0;
+  json::Out to_json() const;
+};
+
+// "invalid filename" (LauncherError::Other) for an empty name, "..", or one holding "/", "\" or
+// a NUL byte; touches no file.
+Status safe_name(std::string_view name);
+
+// Every regular ".zip" file (enabled) and ".zip" followed by one or more ".disabled" (disabled),
+// names that are not UTF-8 left out, sorted stably by the lower-cased name. A folder whose status
+// cannot be read gives an empty list; a listing or status error gives LauncherError::Io. The id
+// must already be a plain path component (so for the two functions below).
+Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths, const std::string& id);
+
+// Renames resourcepacks/<name>.disabled to <name> (enabled) or the other way, when the source
+// exists; an existing target is never replaced (LauncherError::Io, like any failed rename).
+Status set_resourcepack_enabled(const Paths& paths, const std::string& id,
+                                const std::string& filename, bool enabled);
+
+// Appends ".disabled" to every entry named "*.zip"; answers how many renames succeeded (failed
+// ones, an existing target included, are skipped).
+Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const std::string& id);
+
+}  // namespace tuning
