@@ -17,7 +17,7 @@
 namespace launch {
 
 // What the command line is made of. The records it always needs are references; they must
-// outlive the spec.
+// outlive the LaunchSpec.
 struct LaunchSpec {
   LaunchSpec(const Paths& paths, const versions::VersionMeta& version,
              const auth::ms::Account& account, const std::filesystem::path& java)
