@@ -222,9 +222,10 @@ TEST_F(Boosts, WithoutNetworkEveryModIsSkippedAndTheCallSucceeds) {
   state_->endpoints = std::make_shared<const Endpoints>(e);
   auto r = cmd("fps_boost", {{"instanceId", id_}});
   ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value()["installed"], J::array());
-  ASSERT_EQ(r.value()["skipped"].size(), kForge.size());
-  for (const auto& s : r.value()["skipped"])
+  const J value = r.value();
+  EXPECT_EQ(value["installed"], J::array());
+  ASSERT_EQ(value["skipped"].size(), kForge.size());
+  for (const auto& s : value["skipped"])
     EXPECT_TRUE(s["reason"].get<std::string>().starts_with("http: ")) << s;
   EXPECT_EQ(stages(), expected_stages(kForge));
 }
