@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include "commands/dispatch.hpp"
@@ -16,17 +15,6 @@ using namespace testing_support;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-size_t runtime_threads() {
-  size_t n = 0;
-  std::error_code ec;
-  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream in(t.path() / "comm");
-    std::string name;
-    if (std::getline(in, name) && name.rfind("zl-", 0) == 0) ++n;
-  }
-  return n;
-}
 
 struct Counter {
   std::mutex mu;
@@ -82,11 +70,11 @@ int main(int argc, char** argv) {
     t0 = SteadyClock::now();
     for (int i = 0; i < calls; ++i) {
       dispatch(*st, app, name, all);
-      if (i % 100 == 0) peak = std::max(peak, runtime_threads());
+      if (i % 100 == 0) peak = std::max(peak, runtime_thread_count());
     }
     all.wait();
     const double parallel = seconds_since(t0);
-    peak = std::max(peak, runtime_threads());
+    peak = std::max(peak, runtime_thread_count());
     worst = std::max(worst, parallel);
     std::printf("  %-15s parallel %8.1f ms  sequential %8.1f ms  ratio %.2f  threads %zu\n", name,
                 parallel * 1000, sequential * 1000, parallel / sequential, peak);

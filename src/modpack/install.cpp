@@ -128,12 +128,7 @@ bool override_progress_due(uint64_t j, uint64_t n) {
 
 Status download_to_path_sha1(http::Client& client, const std::string& url, const fs::path& target,
                              const std::string& sha1) {
-  platform::DownloadJob job;
-  job.url = url;
-  job.target = target;
-  job.sha1 = sha1;
-  job.reuse = platform::Reuse::Sha1;
-  return platform::download(client, std::move(job));
+  return platform::download_with_sha1(client, url, target, sha1);
 }
 
 Result<std::string> install_modpack(const versions::install::ProgressFn& progress,

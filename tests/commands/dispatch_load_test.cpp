@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 #include "commands/dispatch.hpp"
@@ -18,22 +17,11 @@
 using testing_support::call;
 using testing_support::FixtureServer;
 using testing_support::RecordingApp;
+using testing_support::runtime_thread_count;
 using testing_support::TempDir;
 using testing_support::wait_until;
 
 namespace {
-
-// The run time's threads of this process (named "zl-..."); the test's servers have their own.
-size_t thread_count() {
-  size_t n = 0;
-  std::error_code ec;
-  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream in(t.path() / "comm");
-    std::string name;
-    if (std::getline(in, name) && name.rfind("zl-", 0) == 0) ++n;
-  }
-  return n;
-}
 
 constexpr int kCalls = 3000;
 // Threads the calls may add: the command pool and the blocking pool.
@@ -45,7 +33,7 @@ class DispatchLoad : public ::testing::Test {
     auto s = AppState::init_at(Paths(tmp_.path() / "ZarviLauncher"));
     ASSERT_TRUE(s.ok()) << s.error().text();
     state_ = std::make_unique<AppState>(std::move(s).value());
-    base_ = thread_count();
+    base_ = runtime_thread_count();
   }
 
   // Sends kCalls calls of `name` at once; returns how many answered ok.
@@ -54,14 +42,14 @@ class DispatchLoad : public ::testing::Test {
       commands::Call c{name, "{}",
                        [this](bool ok, std::string) { (ok ? ok_ : failed_).fetch_add(1); }};
       ASSERT_TRUE(commands::dispatch_command(std::move(c), *state_, app_));
-      if (i % 100 == 0) peak_ = std::max(peak_, thread_count());
+      if (i % 100 == 0) peak_ = std::max(peak_, runtime_thread_count());
     }
   }
   // Waits for every answer, noting the most threads seen meanwhile.
   bool all_answered() {
     return wait_until(
         [&] {
-          peak_ = std::max(peak_, thread_count());
+          peak_ = std::max(peak_, runtime_thread_count());
           return ok_ + failed_ == kCalls;
         },
         std::chrono::seconds(60));
@@ -117,11 +105,12 @@ TEST_F(DispatchLoad, NoDeadlockWhileTheLockHolderWaitsOnADownloadFilesAndAChild)
 }
 
 TEST_F(DispatchLoad, IdleThreadsEnd) {
-  const size_t before = thread_count();
+  const size_t before = runtime_thread_count();
   send_all("list_instances");
   ASSERT_TRUE(all_answered());
-  EXPECT_TRUE(wait_until([&] { return thread_count() <= before + 2; }, std::chrono::seconds(30)))
-      << thread_count() << " threads, " << before << " before";
+  EXPECT_TRUE(
+      wait_until([&] { return runtime_thread_count() <= before + 2; }, std::chrono::seconds(30)))
+      << runtime_thread_count() << " threads, " << before << " before";
 }
 
 // A window whose sign-in window cannot be opened by throwing.

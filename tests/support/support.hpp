@@ -45,6 +45,8 @@ bool wait_until(const std::function<bool()>& cond,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 std::string read_text(const std::filesystem::path& p);
+// The run time's threads in this process (named "zl-..."); the test's own servers are not counted.
+size_t runtime_thread_count();
 // Standard base64 with padding, and the SHA-256 of the bytes as 64 lower-case hex digits.
 std::string base64_encode(const std::string& bytes);
 std::string sha256_hex(const std::string& bytes);

@@ -27,6 +27,7 @@ LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
 SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
 GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
 OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+BIN_DIR = os.environ.get("ZARVI_TEST_BIN_DIR", "build")
 
 
 def wait_for(cond, what, timeout=DEADLINE, step=0.05):
@@ -187,6 +188,7 @@ class Session:
         self.procs = []
         if getattr(self, "log", None):
             self.log.close()
+            self.log = None  # closing twice keeps the copy made the first time
             # The driver's and the launcher's output, kept next to the screenshots.
             os.makedirs(self.output_dir, exist_ok=True)
             shutil.copyfile(os.path.join(self.tmp, "driver.log"),
@@ -241,15 +243,17 @@ class Session:
     def text(self):
         return self.execute("return document.body.innerText")
 
-    def texts(self, css):
-        """The trimmed text of every element that `css` selects, in document order."""
-        return self.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+    def texts(self, css, prop="innerText"):
+        """The trimmed text of every element that `css` selects, in document order.
 
-    def wait_texts(self, css, what, cond=bool, timeout=DEADLINE):
+        `prop` "textContent" also reads elements that are not rendered."""
+        return self.execute(
+            "return [...document.querySelectorAll(arguments[0])].map((e) => e[arguments[1]].trim())",
+            css, prop)
+
+    def wait_texts(self, css, what, cond=bool, timeout=DEADLINE, prop="innerText"):
         """Waits until texts(css) is not empty and cond() holds for it; returns it."""
-        return wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+        return wait_for(lambda: (t := self.texts(css, prop)) and cond(t) and t, what, timeout)
 
     def find(self, css):
         value = self._request("POST", self._s("/element"), {"using": "css selector", "value": css})
@@ -322,6 +326,31 @@ class Session:
                 return f.read().splitlines()
         except FileNotFoundError:
             return []
+
+
+def services_for(test, jars=None):
+    """zarvi-fixture-services for one test case, closed when the case ends."""
+    svc = FixtureServices(SERVICES, GAME_JAR, jars)
+    test.addCleanup(svc.close)
+    return svc
+
+
+def temp_dir_for(test, prefix):
+    """A fresh directory for one test case, removed when the case ends."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
+
+
+def session_for(test, area, env=None, data_home=None, sidebar="Accounts", launcher=LAUNCHER):
+    """A launcher window for one test case, closed when the case ends.
+
+    Its output goes to OUTPUT/<area>; returns once the sidebar shows `sidebar`."""
+    s = Session(launcher, os.path.join(OUTPUT, area), test._testMethodName, env, data_home)
+    test.addCleanup(s.close)
+    s.__enter__()
+    wait_for(lambda: sidebar in s.text(), "the sidebar")
+    return s
 
 
 class FixtureServices:

@@ -13,19 +13,15 @@ import shutil
 import stat
 import struct
 import sys
-import tempfile
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-BIN_DIR = os.environ.get("ZARVI_TEST_BIN_DIR", "build")
-OUTPUT = os.path.join(os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output"), "community")
-STANDIN = os.path.join(BIN_DIR, "tests", "zarvi-update-standin")
+LAUNCHER = harness.LAUNCHER
+OUTPUT = os.path.join(harness.OUTPUT, "community")
+STANDIN = os.path.join(harness.BIN_DIR, "tests", "zarvi-update-standin")
 
 JOIN = "🚀 Direkt beitreten"
 
@@ -45,8 +41,7 @@ def skin_png():
 
 class CommunityTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR, {"update": STANDIN})
-        self.addCleanup(self.svc.close)
+        self.svc = harness.services_for(self, {"update": STANDIN})
         self.account = self.svc.info["account"]
         self.community = self.svc.info["community"]
         self.s = None
@@ -131,8 +126,7 @@ class CommunityTests(unittest.TestCase):
         self.assertEqual([r["method"] for r in resets], ["DELETE"])
 
     def test_self_update_through_the_notice_in_a_sandbox(self):
-        sandbox = tempfile.mkdtemp(prefix="zarvi-sandbox-")
-        self.addCleanup(shutil.rmtree, sandbox, True)
+        sandbox = harness.temp_dir_for(self, "zarvi-sandbox-")
         folder = os.path.join(sandbox, "Zarvi's $HOME `x` Launcher")
         os.makedirs(folder)
         exe = os.path.join(folder, "zarvi-launcher")

@@ -8,18 +8,12 @@ test with: test_crash.py CrashTests.test_name.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
 
 PLAY = "▶ Spielen"
 RETRY = "▶ Erneut starten"
@@ -29,20 +23,12 @@ LOOKUP = ("/modrinth/v2/project/fabric-api/version"
 
 class CrashTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
-        self.addCleanup(self.svc.close)
-        self.data_home = tempfile.mkdtemp(prefix="zarvi-crash-")
-        self.addCleanup(shutil.rmtree, self.data_home, True)
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "crash"), self._testMethodName,
-                                 self.svc.env, self.data_home)
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
-        harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
+        self.svc = harness.services_for(self)
+        self.data_home = harness.temp_dir_for(self, "zarvi-crash-")
+        self.s = harness.session_for(self, "crash", self.svc.env, self.data_home)
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim())",
-            css)
+        return self.s.texts(css, "textContent")
 
     def log_lines(self):
         return self.texts(".log-pane .log-line")

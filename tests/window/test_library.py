@@ -14,9 +14,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER, SERVICES, GAME_JAR = harness.LAUNCHER, harness.SERVICES, harness.GAME_JAR
-OUTPUT = harness.OUTPUT
-
 PLAY = "▶ Spielen"
 STOP = "⏹ Stoppen"
 
@@ -35,18 +32,11 @@ def processes_in(directory):
 
 class LibraryTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
-        self.addCleanup(self.svc.close)
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "library"), self._testMethodName,
-                                 self.svc.env)
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
-        harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
+        self.svc = harness.services_for(self)
+        self.s = harness.session_for(self, "library", self.svc.env)
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+        return self.s.texts(css)
 
     def action(self):
         """The text of the detail's play button."""

@@ -9,21 +9,14 @@ test_loaders.py LoaderTests.test_name.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-BIN_DIR = os.environ.get("ZARVI_TEST_BIN_DIR", "build")
-PROCESSOR = os.path.join(BIN_DIR, "tests/loader/zarvi-test-processor.jar")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+PROCESSOR = os.path.join(harness.BIN_DIR, "tests/loader/zarvi-test-processor.jar")
 
 PLAY = "▶ Spielen"
 LOADERS = [("Fabric", "fabric"), ("Quilt", "quilt"), ("Forge", "forge"), ("NeoForge", "neoforge")]
@@ -33,24 +26,16 @@ LOADER_PREFIXES = ("/fabric", "/quilt", "/forge-files/", "/forge-maven/", "/neof
 
 class LoaderTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR, {"processor": PROCESSOR})
-        self.addCleanup(self.svc.close)
-        self.data_home = tempfile.mkdtemp(prefix="zarvi-loaders-")
-        self.addCleanup(shutil.rmtree, self.data_home, True)
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "loaders"), self._testMethodName,
-                                 self.svc.env, self.data_home)
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
-        harness.wait_for(lambda: "Accounts" in self.s.text(), "the sidebar")
+        self.svc = harness.services_for(self, {"processor": PROCESSOR})
+        self.data_home = harness.temp_dir_for(self, "zarvi-loaders-")
+        self.s = harness.session_for(self, "loaders", self.svc.env, self.data_home)
         self.assertEqual(self.s.invoke("auth_open_window"), ("ok", None))
         harness.wait_for(lambda: self.s.invoke("list_accounts")[1]["active_uuid"],
                          "the signed-in account")
         self.s.click_button("Modpacks")
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+        return self.s.texts(css)
 
     def log_texts(self):
         return self.s.execute(

@@ -7,44 +7,30 @@ the launcher downloads from its CDN base. Run one test with: test_mods.py ModsTe
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
 
 PLAY = "▶ Spielen"
 
 
 class ModsTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
-        self.addCleanup(self.svc.close)
-        self.data_home = tempfile.mkdtemp(prefix="zarvi-mods-")
-        self.addCleanup(shutil.rmtree, self.data_home, True)
-        self.s = harness.Session(LAUNCHER, os.path.join(OUTPUT, "mods"), self._testMethodName,
-                                 self.svc.env, self.data_home)
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
-        harness.wait_for(lambda: "Entdecken" in self.s.text(), "the sidebar")
+        self.svc = harness.services_for(self)
+        self.data_home = harness.temp_dir_for(self, "zarvi-mods-")
+        self.s = harness.session_for(self, "mods", self.svc.env, self.data_home, "Entdecken")
 
     # --- helpers ----------------------------------------------------------------------------
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+        return self.s.texts(css)
 
     def wait_texts(self, css, what, cond=bool, timeout=harness.DEADLINE):
-        return harness.wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+        return self.s.wait_texts(css, what, cond, timeout)
 
     def control(self, **body):
         req = urllib.request.Request(self.svc.base + "/_modrinth", data=json.dumps(body).encode(),

@@ -10,17 +10,15 @@ server, WebKitWebDriver and launcher. Run one test with: test_road.py RoadTests.
 import hashlib
 import json
 import os
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER, SERVICES, GAME_JAR = harness.LAUNCHER, harness.SERVICES, harness.GAME_JAR
+LAUNCHER, GAME_JAR = harness.LAUNCHER, harness.GAME_JAR
 OUTPUT = harness.OUTPUT
 
 SIGN_IN = "Mit Microsoft anmelden"
@@ -33,11 +31,9 @@ CHAIN = ["/live/oauth20_token.srf", "/xbl/user/authenticate", "/xsts/xsts/author
 
 class RoadTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
-        self.addCleanup(self.svc.close)
+        self.svc = harness.services_for(self)
         self.account = self.svc.info["account"]
-        self.data_home = tempfile.mkdtemp(prefix="zarvi-road-")
-        self.addCleanup(shutil.rmtree, self.data_home, True)
+        self.data_home = harness.temp_dir_for(self, "zarvi-road-")
         self.s = None
         self.addCleanup(lambda: self.s and self.s.close())
         self.start_launcher()

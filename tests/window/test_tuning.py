@@ -11,16 +11,11 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-SERVICES = os.environ.get("ZARVI_FIXTURE_SERVICES", "build/tests/zarvi-fixture-services")
-GAME_JAR = os.environ.get("ZARVI_TEST_GAME", "build/tests/game/zarvi-test-game.jar")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
 
 CODE = "Zq7-kP2m!x9A"
 ENTER = "\ue007"
@@ -28,36 +23,29 @@ ENTER = "\ue007"
 
 class TuningTests(unittest.TestCase):
     def setUp(self):
-        self.svc = harness.FixtureServices(SERVICES, GAME_JAR)
-        self.addCleanup(self.svc.close)
-        self.work = tempfile.mkdtemp(prefix="zarvi-tuning-")
-        self.addCleanup(shutil.rmtree, self.work, True)
+        self.svc = harness.services_for(self)
+        self.work = harness.temp_dir_for(self, "zarvi-tuning-")
         # The installation: the launcher and its code file side by side.
         install = os.path.join(self.work, "install")
         os.makedirs(install)
         launcher = os.path.join(install, "zarvi-launcher")
         try:
-            os.link(os.path.abspath(LAUNCHER), launcher)
+            os.link(os.path.abspath(harness.LAUNCHER), launcher)
         except OSError:
-            shutil.copy2(LAUNCHER, launcher)
+            shutil.copy2(harness.LAUNCHER, launcher)
         with open(os.path.join(install, "tuning-code"), "w") as f:
             f.write(CODE + "\n")
         self.data_home = os.path.join(self.work, "data")
-        self.s = harness.Session(launcher, os.path.join(OUTPUT, "tuning"), self._testMethodName,
-                                 self.svc.env, self.data_home)
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
-        harness.wait_for(lambda: "Tuning" in self.s.text(), "the sidebar")
+        self.s = harness.session_for(self, "tuning", self.svc.env, self.data_home, "Tuning",
+                                     launcher)
 
     # --- helpers ----------------------------------------------------------------------------
 
     def texts(self, css):
-        return self.s.execute(
-            "return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim())",
-            css)
+        return self.s.texts(css)
 
     def wait_texts(self, css, what, cond=bool, timeout=harness.DEADLINE):
-        return harness.wait_for(lambda: (t := self.texts(css)) and cond(t) and t, what, timeout)
+        return self.s.wait_texts(css, what, cond, timeout)
 
     def create(self, name, loader):
         status, inst = self.s.invoke("create_instance", {"name": name, "versionId": "1.20.1"})

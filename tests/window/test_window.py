@@ -14,8 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-OUTPUT = os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output")
+LAUNCHER, OUTPUT = harness.LAUNCHER, harness.OUTPUT
 
 
 class WindowTests(unittest.TestCase):

@@ -31,7 +31,7 @@ function LoaderTab(props: { value: Loader; current: Loader; onChoose: (l: Loader
   return (
     <button
       type="button"
-      className={props.value === props.current ? "loader-tab active" : "loader-tab"}
+      className={props.value === props.current ? "choice-tile loader-tab active" : "choice-tile loader-tab"}
       onClick={() => props.onChoose(props.value)}
     >
       <div className="loader-tab-label">{def.label}</div>

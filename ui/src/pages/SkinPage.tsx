@@ -219,7 +219,7 @@ export function SkinPage() {
           <div className="variant-toggle">
             <button
               type="button"
-              className={variant === "classic" ? "variant-btn active" : "variant-btn"}
+              className={variant === "classic" ? "choice-tile variant-btn active" : "choice-tile variant-btn"}
               onClick={() => setVariant("classic")}
             >
               <strong>Classic</strong>
@@ -227,7 +227,7 @@ export function SkinPage() {
             </button>
             <button
               type="button"
-              className={variant === "slim" ? "variant-btn active" : "variant-btn"}
+              className={variant === "slim" ? "choice-tile variant-btn active" : "choice-tile variant-btn"}
               onClick={() => setVariant("slim")}
             >
               <strong>Slim</strong>
