@@ -24,9 +24,6 @@ bool is_plain_relative_path(std::string_view s);
 // a plain create; an owner-only `mode` (such as 0600) is kept exactly.
 Status write_atomic(const fs::path& path, std::string_view data, mode_t mode = 0666);
 
-// Writes all of `data` to the open descriptor (retrying short writes); LauncherError::Io.
-Status write_all(int fd, std::string_view data);
-
 // The whole file, or LauncherError::Io.
 Result<std::string> read_file(const fs::path& path);
 

@@ -89,14 +89,7 @@ json::Out CrashIssue::to_json() const {
 }
 
 json::Out CrashAnalysis::to_json() const {
-  json::Out o = json::Out::object();
-  o["log_path"] = opt(log_path);
-  o["crash_path"] = opt(crash_path);
-  o["raw_excerpt"] = raw_excerpt;
-  json::Out list = json::Out::array();
-  for (const auto& i : issues) list.push_back(i.to_json());
-  o["issues"] = std::move(list);
-  return o;
+  return json::write(*this);
 }
 
 std::string key(const CrashIssue& i) {

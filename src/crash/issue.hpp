@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 
 namespace crash {
 
@@ -43,6 +44,13 @@ struct CrashAnalysis {
   std::vector<CrashIssue> issues;
 
   json::Out to_json() const;
+
+  static auto json_fields() {
+    return json::fields("struct CrashAnalysis", json::opt("log_path", &CrashAnalysis::log_path),
+                        json::opt("crash_path", &CrashAnalysis::crash_path),
+                        json::req("raw_excerpt", &CrashAnalysis::raw_excerpt),
+                        json::req("issues", &CrashAnalysis::issues));
+  }
 };
 
 // The de-duplication key: "missing:{id}", "outdated:{id}", "crashing:{id}", "oom",
@@ -52,3 +60,11 @@ std::string key(const CrashIssue& issue);
 std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues);
 
 }  // namespace crash
+
+namespace json {
+// An issue's fields depend on its kind, so it is written by hand.
+template <>
+struct Writer<crash::CrashIssue> {
+  static Out write(const crash::CrashIssue& issue) { return issue.to_json(); }
+};
+}  // namespace json

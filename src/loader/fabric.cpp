@@ -1,6 +1,7 @@
 #include "loader/fabric.hpp"
 
 #include "core/fs.hpp"
+#include "core/json_fields.hpp"
 #include "loader/download.hpp"
 #include "versions/rules.hpp"
 
@@ -13,15 +14,32 @@ struct FabricLib {
   std::string name;
   std::optional<std::string> url;
   std::optional<std::string> sha1;
+
+  static auto json_fields() {
+    return json::fields("struct FabricLib", json::req("name", &FabricLib::name),
+                        json::opt("url", &FabricLib::url), json::opt("sha1", &FabricLib::sha1));
+  }
 };
 struct FabricArgs {
   std::vector<json::Value> game;
   std::vector<json::Value> jvm;
+
+  static auto json_fields() {
+    return json::fields("struct FabricArgs",
+                        json::def("game", &FabricArgs::game, std::vector<json::Value>{}),
+                        json::def("jvm", &FabricArgs::jvm, std::vector<json::Value>{}));
+  }
 };
 struct FabricProfile {
   json::Value main_class;
   std::vector<FabricLib> libraries;
   std::optional<FabricArgs> arguments;
+
+  static auto json_fields() {
+    return json::fields("struct FabricProfile", json::req("mainClass", &FabricProfile::main_class),
+                        json::def("libraries", &FabricProfile::libraries, std::vector<FabricLib>{}),
+                        json::opt("arguments", &FabricProfile::arguments));
+  }
 };
 
 Result<std::vector<LoaderEntry>> read_list(const Flavour& f, const http::Response& resp) {
@@ -43,41 +61,6 @@ Result<std::vector<LoaderEntry>> read_list(const Flavour& f, const http::Respons
 
 }  // namespace
 }  // namespace loader
-
-namespace json {
-template <>
-struct Reader<loader::FabricLib> {
-  static Result<loader::FabricLib> read(const Value& v) {
-    loader::FabricLib l;
-    Record r(v, "struct FabricLib", 3);
-    r.req("name", l.name).opt("url", l.url).opt("sha1", l.sha1);
-    TRY_VOID(r.done());
-    return l;
-  }
-};
-template <>
-struct Reader<loader::FabricArgs> {
-  static Result<loader::FabricArgs> read(const Value& v) {
-    loader::FabricArgs a;
-    Record r(v, "struct FabricArgs", 2);
-    r.def("game", a.game, std::vector<Value>{}).def("jvm", a.jvm, std::vector<Value>{});
-    TRY_VOID(r.done());
-    return a;
-  }
-};
-template <>
-struct Reader<loader::FabricProfile> {
-  static Result<loader::FabricProfile> read(const Value& v) {
-    loader::FabricProfile p;
-    Record r(v, "struct FabricProfile", 3);
-    r.req("mainClass", p.main_class)
-        .def("libraries", p.libraries, std::vector<loader::FabricLib>{})
-        .opt("arguments", p.arguments);
-    TRY_VOID(r.done());
-    return p;
-  }
-};
-}  // namespace json
 
 namespace loader {
 

@@ -1,5 +1,6 @@
 #include "loader/modded.hpp"
 
+#include "core/json_fields.hpp"
 #include "loader/download.hpp"
 #include "platform/http/client.hpp"
 
@@ -10,36 +11,22 @@ namespace fs = std::filesystem;
 
 struct ForgePromotions {
   std::map<std::string, std::string> promos;
+
+  static auto json_fields() {
+    return json::fields("struct ForgePromotions", json::req("promos", &ForgePromotions::promos));
+  }
 };
 struct NeoForgeVersions {
   std::vector<std::string> versions;
+
+  static auto json_fields() {
+    return json::fields("struct NeoForgeVersions",
+                        json::req("versions", &NeoForgeVersions::versions));
+  }
 };
 
 }  // namespace
 }  // namespace loader::modded
-
-namespace json {
-template <>
-struct Reader<loader::modded::ForgePromotions> {
-  static Result<loader::modded::ForgePromotions> read(const Value& v) {
-    loader::modded::ForgePromotions p;
-    Record r(v, "struct ForgePromotions", 1);
-    r.req("promos", p.promos);
-    TRY_VOID(r.done());
-    return p;
-  }
-};
-template <>
-struct Reader<loader::modded::NeoForgeVersions> {
-  static Result<loader::modded::NeoForgeVersions> read(const Value& v) {
-    loader::modded::NeoForgeVersions p;
-    Record r(v, "struct NeoForgeVersions", 1);
-    r.req("versions", p.versions);
-    TRY_VOID(r.done());
-    return p;
-  }
-};
-}  // namespace json
 
 namespace loader::modded {
 

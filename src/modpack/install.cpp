@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <set>
 
+#include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"

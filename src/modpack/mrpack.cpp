@@ -158,34 +158,6 @@ Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits) 
 
 namespace json {
 
-Result<modpack::ModpackHashes> Reader<modpack::ModpackHashes>::read(const Value& v) {
-  modpack::ModpackHashes h;
-  Record r(v, "struct ModpackHashes", 2);
-  r.req("sha1", h.sha1).opt("sha512", h.sha512);
-  TRY_VOID(r.done());
-  return h;
-}
-
-Result<modpack::ModpackEnv> Reader<modpack::ModpackEnv>::read(const Value& v) {
-  modpack::ModpackEnv e;
-  Record r(v, "struct ModpackEnv", 2);
-  r.opt("client", e.client).opt("server", e.server);
-  TRY_VOID(r.done());
-  return e;
-}
-
-Result<modpack::ModpackFile> Reader<modpack::ModpackFile>::read(const Value& v) {
-  modpack::ModpackFile f;
-  Record r(v, "struct ModpackFile", 5);
-  r.req("path", f.path)
-      .req("hashes", f.hashes)
-      .req("downloads", f.downloads)
-      .opt("file_size", f.file_size)
-      .opt("env", f.env);
-  TRY_VOID(r.done());
-  return f;
-}
-
 namespace {
 // The dependencies: text to text, and a key given twice is an error (which one would count?).
 struct Dependencies {

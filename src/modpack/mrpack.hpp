@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 
 namespace modpack {
@@ -16,11 +17,21 @@ namespace modpack {
 struct ModpackHashes {
   std::string sha1;
   std::optional<std::string> sha512;
+
+  static auto json_fields() {
+    return json::fields("struct ModpackHashes", json::req("sha1", &ModpackHashes::sha1),
+                        json::opt("sha512", &ModpackHashes::sha512));
+  }
 };
 
 struct ModpackEnv {
   std::optional<std::string> client;
   std::optional<std::string> server;
+
+  static auto json_fields() {
+    return json::fields("struct ModpackEnv", json::opt("client", &ModpackEnv::client),
+                        json::opt("server", &ModpackEnv::server));
+  }
 };
 
 struct ModpackFile {
@@ -29,6 +40,13 @@ struct ModpackFile {
   std::vector<std::string> downloads;
   std::optional<uint64_t> file_size;
   std::optional<ModpackEnv> env;
+
+  static auto json_fields() {
+    return json::fields(
+        "struct ModpackFile", json::req("path", &ModpackFile::path),
+        json::req("hashes", &ModpackFile::hashes), json::req("downloads", &ModpackFile::downloads),
+        json::opt("file_size", &ModpackFile::file_size), json::opt("env", &ModpackFile::env));
+  }
 };
 
 struct ModpackIndex {
@@ -74,18 +92,7 @@ Result<std::string> sanitize_relative_path(std::string_view path);
 }  // namespace modpack
 
 namespace json {
-template <>
-struct Reader<modpack::ModpackHashes> {
-  static Result<modpack::ModpackHashes> read(const Value& v);
-};
-template <>
-struct Reader<modpack::ModpackEnv> {
-  static Result<modpack::ModpackEnv> read(const Value& v);
-};
-template <>
-struct Reader<modpack::ModpackFile> {
-  static Result<modpack::ModpackFile> read(const Value& v);
-};
+// Read by hand: the dependencies refuse a key given twice, which a plain map does not.
 template <>
 struct Reader<modpack::ModpackIndex> {
   static Result<modpack::ModpackIndex> read(const Value& v);

@@ -17,24 +17,6 @@ namespace fs = std::filesystem;
 
 namespace mods {
 
-json::Out ModEntryMeta::to_json() const {
-  json::Out o = json::Out::object();
-  o["project_id"] = project_id;
-  o["version_id"] = version_id;
-  o["version_number"] = version_number;
-  o["project_title"] = project_title ? json::Out(*project_title) : json::Out(nullptr);
-  o["icon_url"] = icon_url ? json::Out(*icon_url) : json::Out(nullptr);
-  return o;
-}
-
-json::Out InstanceMeta::to_json() const {
-  json::Out m = json::Out::object();
-  for (const auto& [name, entry] : mods) m[name] = entry.to_json();
-  json::Out o = json::Out::object();
-  o["mods"] = std::move(m);
-  return o;
-}
-
 json::Out InstalledMod::to_json() const {
   auto text = [](const std::optional<std::string>& s) {
     return s ? json::Out(*s) : json::Out(nullptr);
@@ -93,10 +75,7 @@ Result<InstanceMeta> parse_meta(std::string_view text) {
   auto doc = TRY(json::parse(text));
   if (!doc.is_object()) return json::invalid_type(doc, "struct InstanceMeta");
   if (has_repeated_key(doc)) return json::custom("duplicate key");
-  InstanceMeta meta;
-  if (const json::Value* m = doc.find("mods"))
-    meta.mods = TRY((json::read<std::map<std::string, ModEntryMeta>>(*m)));
-  return meta;
+  return json::read<InstanceMeta>(doc);
 }
 
 std::string render_meta(const InstanceMeta& meta) {
@@ -214,19 +193,3 @@ Status update_meta(const fs::path& root, std::string_view instance_id,
 }
 
 }  // namespace mods
-
-namespace json {
-
-Result<mods::ModEntryMeta> Reader<mods::ModEntryMeta>::read(const Value& v) {
-  mods::ModEntryMeta m;
-  Record r(v, "struct ModEntryMeta", 5);
-  r.req("project_id", m.project_id)
-      .req("version_id", m.version_id)
-      .req("version_number", m.version_number)
-      .opt("project_title", m.project_title)
-      .opt("icon_url", m.icon_url);
-  TRY_VOID(r.done());
-  return m;
-}
-
-}  // namespace json

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 
 namespace mods {
@@ -30,7 +31,15 @@ struct ModEntryMeta {
   std::optional<std::string> icon_url;
 
   bool operator==(const ModEntryMeta&) const = default;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct ModEntryMeta", json::req("project_id", &ModEntryMeta::project_id),
+                        json::req("version_id", &ModEntryMeta::version_id),
+                        json::req("version_number", &ModEntryMeta::version_number),
+                        json::opt("project_title", &ModEntryMeta::project_title),
+                        json::opt("icon_url", &ModEntryMeta::icon_url));
+  }
 };
 
 // The whole of zarvi-meta.json: file name (the enabled name) to origin.
@@ -38,7 +47,13 @@ struct InstanceMeta {
   std::map<std::string, ModEntryMeta> mods;
 
   bool operator==(const InstanceMeta&) const = default;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  // Absent "mods": no entries.
+  static auto json_fields() {
+    return json::fields("struct InstanceMeta", json::def("mods", &InstanceMeta::mods,
+                                                         std::map<std::string, ModEntryMeta>{}));
+  }
 };
 
 // One mod as the page lists it.
@@ -80,10 +95,3 @@ Result<InstanceMeta> parse_meta(std::string_view text);
 std::string render_meta(const InstanceMeta& meta);
 
 }  // namespace mods
-
-namespace json {
-template <>
-struct Reader<mods::ModEntryMeta> {
-  static Result<mods::ModEntryMeta> read(const Value& v);
-};
-}  // namespace json

@@ -27,6 +27,7 @@
 
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
 #include "platform/http/client.hpp"
@@ -35,6 +36,10 @@ namespace mods {
 
 struct ModrinthHashesLite {
   std::string sha1;  // lower-case hexadecimal
+
+  static auto json_fields() {
+    return json::fields("struct ModrinthHashesLite", json::req("sha1", &ModrinthHashesLite::sha1));
+  }
 };
 
 struct ModrinthFileLite {
@@ -42,6 +47,13 @@ struct ModrinthFileLite {
   std::string url;
   std::string filename;
   bool primary = false;
+
+  static auto json_fields() {
+    return json::fields("struct ModrinthFileLite", json::req("hashes", &ModrinthFileLite::hashes),
+                        json::req("url", &ModrinthFileLite::url),
+                        json::req("filename", &ModrinthFileLite::filename),
+                        json::req("primary", &ModrinthFileLite::primary));
+  }
 };
 
 struct ModrinthVersionLite {
@@ -49,11 +61,24 @@ struct ModrinthVersionLite {
   std::string project_id;
   std::string version_number;
   std::vector<ModrinthFileLite> files;
+
+  static auto json_fields() {
+    return json::fields("struct ModrinthVersionLite", json::req("id", &ModrinthVersionLite::id),
+                        json::req("project_id", &ModrinthVersionLite::project_id),
+                        json::req("version_number", &ModrinthVersionLite::version_number),
+                        json::req("files", &ModrinthVersionLite::files));
+  }
 };
 
 struct ModrinthProjectLite {
   std::string title;
   std::optional<std::string> icon_url;
+
+  static auto json_fields() {
+    return json::fields("struct ModrinthProjectLite",
+                        json::req("title", &ModrinthProjectLite::title),
+                        json::opt("icon_url", &ModrinthProjectLite::icon_url));
+  }
 };
 
 // The name Modrinth uses for an instance's loader; a vanilla instance is looked up as Fabric.
@@ -83,22 +108,3 @@ std::optional<ModrinthProjectLite> fetch_modrinth_project(http::Client& client,
 const ModrinthFileLite* primary_file(const ModrinthVersionLite& version);
 
 }  // namespace mods
-
-namespace json {
-template <>
-struct Reader<mods::ModrinthHashesLite> {
-  static Result<mods::ModrinthHashesLite> read(const Value& v);
-};
-template <>
-struct Reader<mods::ModrinthFileLite> {
-  static Result<mods::ModrinthFileLite> read(const Value& v);
-};
-template <>
-struct Reader<mods::ModrinthVersionLite> {
-  static Result<mods::ModrinthVersionLite> read(const Value& v);
-};
-template <>
-struct Reader<mods::ModrinthProjectLite> {
-  static Result<mods::ModrinthProjectLite> read(const Value& v);
-};
-}  // namespace json

@@ -5,20 +5,6 @@
 
 namespace tuning {
 
-json::Out FpsBoostResult::to_json() const {
-  json::Out o = json::Out::object();
-  o["installed"] = installed;
-  json::Out skips = json::Out::array();
-  for (const auto& s : skipped) {
-    json::Out k = json::Out::object();
-    k["mod_id"] = s.mod_id;
-    k["reason"] = s.reason;
-    skips.push_back(std::move(k));
-  }
-  o["skipped"] = std::move(skips);
-  return o;
-}
-
 std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(Loader loader) {
   const std::vector<std::string> fabric = {"sodium",        "lithium",        "ferrite-core",
                                            "entityculling", "dynamic-fps",    "immediatelyfast",

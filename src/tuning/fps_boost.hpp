@@ -8,6 +8,7 @@
 
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "instance/instance.hpp"
 #include "platform/http/client.hpp"
 #include "versions/install.hpp"
@@ -17,12 +18,22 @@ namespace tuning {
 struct FpsBoostSkip {
   std::string mod_id;  // always the slug
   std::string reason;
+
+  static auto json_fields() {
+    return json::fields("struct FpsBoostSkip", json::req("mod_id", &FpsBoostSkip::mod_id),
+                        json::req("reason", &FpsBoostSkip::reason));
+  }
 };
 
 struct FpsBoostResult {
   std::vector<std::string> installed;  // display names (the project's title, else the slug)
   std::vector<FpsBoostSkip> skipped;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct FpsBoostResult", json::req("installed", &FpsBoostResult::installed),
+                        json::req("skipped", &FpsBoostResult::skipped));
+  }
 };
 
 // The Modrinth loader name and the slugs, in install order; none for vanilla.

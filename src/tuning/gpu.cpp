@@ -27,14 +27,6 @@ bool contains(std::string_view s, std::string_view part) {
 
 }  // namespace
 
-json::Out GpuInfo::to_json() const {
-  json::Out o = json::Out::object();
-  o["vendor"] = vendor;
-  o["name"] = name;
-  o["supports_mesh_shaders"] = supports_mesh_shaders;
-  return o;
-}
-
 std::string gpu_name_from_listing(std::string_view output) {
   std::string decoded = text::lossy_utf8(output);
   std::string_view line = decoded;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 
 namespace tuning {
 
@@ -12,7 +13,13 @@ struct GpuInfo {
   std::string vendor = "Unknown";  // "NVIDIA", "AMD", "Intel" or "Unknown"
   std::string name;                // "<vendor> <device>" of the first display controller
   bool supports_mesh_shaders = false;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct GpuInfo", json::req("vendor", &GpuInfo::vendor),
+                        json::req("name", &GpuInfo::name),
+                        json::req("supports_mesh_shaders", &GpuInfo::supports_mesh_shaders));
+  }
 };
 
 // The shell text that lists the display controllers.

@@ -23,13 +23,6 @@ const std::array<std::string_view, 16> kPvpBoostFragments = {
     "fullbrightnesstoggle", "nodeathanimation", "marlowcrystal", "shulkerboxtooltip",
 };
 
-json::Out PvpBoostResult::to_json() const {
-  json::Out o = json::Out::object();
-  o["disabled"] = disabled;
-  o["enabled"] = enabled;
-  return o;
-}
-
 namespace {
 
 // The name's last bytes equal the lower-case ASCII suffix in any letter case.

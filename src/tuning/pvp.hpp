@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "paths/paths.hpp"
 
@@ -18,7 +19,12 @@ extern const std::array<std::string_view, 16> kPvpBoostFragments;
 struct PvpBoostResult {
   std::vector<std::string> disabled;  // old names of the mods switched off, in listing order
   std::vector<std::string> enabled;   // new names of the mods switched back on
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct PvpBoostResult", json::req("disabled", &PvpBoostResult::disabled),
+                        json::req("enabled", &PvpBoostResult::enabled));
+  }
 };
 
 // True when the lower-cased name contains a fragment.

@@ -51,14 +51,6 @@ fs::path packs_dir(const Paths& paths, const std::string& id) {
 
 }  // namespace
 
-json::Out ResourcePackInfo::to_json() const {
-  json::Out o = json::Out::object();
-  o["filename"] = filename;
-  o["enabled"] = enabled;
-  o["size"] = size;
-  return o;
-}
-
 Status safe_name(std::string_view name) {
   return mods::safe_name(name);
 }

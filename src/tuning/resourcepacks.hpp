@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "paths/paths.hpp"
 
@@ -15,7 +16,14 @@ struct ResourcePackInfo {
   std::string filename;  // without any ".disabled"
   bool enabled = false;
   uint64_t size = 0;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct ResourcePackInfo",
+                        json::req("filename", &ResourcePackInfo::filename),
+                        json::req("enabled", &ResourcePackInfo::enabled),
+                        json::req("size", &ResourcePackInfo::size));
+  }
 };
 
 // "invalid filename" (LauncherError::Other) for an empty name, "..", or one holding "/", "\" or

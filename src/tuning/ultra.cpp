@@ -14,23 +14,6 @@ namespace fs = std::filesystem;
 
 namespace tuning {
 
-json::Out UltraBoostResult::to_json() const {
-  json::Out o = json::Out::object();
-  o["options_written"] = options_written;
-  o["sodium_written"] = sodium_written;
-  o["gpu_registry_set"] = gpu_registry_set;
-  o["aikar_enabled"] = aikar_enabled;
-  return o;
-}
-
-json::Out RevertResult::to_json() const {
-  json::Out o = json::Out::object();
-  o["sodium_deleted"] = sodium_deleted;
-  o["options_reset"] = options_reset;
-  o["gpu_registry_removed"] = gpu_registry_removed;
-  return o;
-}
-
 Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const std::string& id) {
   fs::path dir = paths.instance_dir(id);
   TRY_VOID(platform::create_dirs(dir));

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "platform/process.hpp"
 #include "updater/script.hpp"
@@ -77,25 +78,6 @@ struct PrivateDir {
   }
 };
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-Status write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LauncherError::io_errno(errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<ApplyTarget> running_target() {
@@ -125,9 +107,8 @@ Status apply_update(Emitter& events, http::Client& client, const std::string& ur
   const fs::path script = dir.path / ("zarvi-update-" + pid + ".sh");
 
   emit_progress(events, 0, 0);
-  Fd out;
-  out.fd = ::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out.fd < 0) return LauncherError::io_errno(errno);
+  fsx::UniqueFd out(::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out) return LauncherError::io_errno(errno);
   uint64_t announced = 0;
   uint64_t received = 0;
   std::string head;  // the first bytes, for the ELF check
@@ -149,7 +130,7 @@ Status apply_update(Emitter& events, http::Client& client, const std::string& ur
         return true;
       },
       [&](std::string_view chunk) {
-        if (auto w = write_all(out.fd, chunk); !w) {
+        if (auto w = fsx::write_all(out.get(), chunk); !w) {
           failure = w.error();
           return false;
         }
@@ -165,9 +146,8 @@ Status apply_update(Emitter& events, http::Client& client, const std::string& ur
     return LauncherError::http("error reading response body for url (" + url +
                                "): the download ended after " + std::to_string(received) + " of " +
                                std::to_string(announced) + " bytes");
-  if (::fsync(out.fd) != 0) return LauncherError::io_errno(errno);
-  ::close(out.fd);
-  out.fd = -1;
+  if (::fsync(out.get()) != 0) return LauncherError::io_errno(errno);
+  out.reset();
   if (head != std::string_view("\x7f"
                                "ELF",
                                4))

@@ -6,16 +6,6 @@
 
 namespace updater {
 
-json::Out UpdateInfo::to_json() const {
-  json::Out o = json::Out::object();
-  o["current_version"] = current_version;
-  o["latest_version"] = latest_version;
-  o["download_url"] = download_url;
-  o["notes"] = notes ? json::Out(*notes) : json::Out(nullptr);
-  o["update_available"] = update_available;
-  return o;
-}
-
 void Offers::remember(Offer o) {
   std::lock_guard lk(mu_);
   last_ = std::move(o);

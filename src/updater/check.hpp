@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "platform/http/client.hpp"
 
@@ -27,7 +28,16 @@ struct UpdateInfo {
   std::string download_url;
   std::optional<std::string> notes;
   bool update_available = false;
-  json::Out to_json() const;
+  json::Out to_json() const { return json::write(*this); }
+
+  static auto json_fields() {
+    return json::fields("struct UpdateInfo",
+                        json::req("current_version", &UpdateInfo::current_version),
+                        json::req("latest_version", &UpdateInfo::latest_version),
+                        json::req("download_url", &UpdateInfo::download_url),
+                        json::opt("notes", &UpdateInfo::notes),
+                        json::req("update_available", &UpdateInfo::update_available));
+  }
 };
 
 // What this process offered last: only that address may be downloaded, and with its digest.
@@ -58,6 +68,8 @@ Result<UpdateInfo> check_update(http::Client& client, std::string_view pack_host
 }  // namespace updater
 
 namespace json {
+// Read by hand: the digest is refused when it is not a text (null included), and a key given
+// twice is refused even where it is not one of the fields.
 template <>
 struct Reader<updater::Manifest> {
   static Result<updater::Manifest> read(const Value& v);
