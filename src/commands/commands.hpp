@@ -87,7 +87,4 @@ inline versions::install::ProgressFn emit_modpack_progress(std::shared_ptr<AppHa
   return emit_progress(std::move(app), "modpack");
 }
 
-// The answer for a command whose subsystem is not built yet.
-LauncherError not_implemented(std::string_view name);
-
 }  // namespace commands

@@ -246,10 +246,6 @@ void run_call(const CommandDef& def, Ctx& ctx, const Call& call) {
 
 }  // namespace
 
-LauncherError not_implemented(std::string_view name) {
-  return LauncherError::other("not implemented: " + std::string(name));
-}
-
 const std::vector<std::string_view>& command_names() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> out;
