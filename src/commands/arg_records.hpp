@@ -7,6 +7,7 @@
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
 #include "launch/join_server.hpp"
+#include "modpack/install.hpp"
 
 namespace commands {
 
@@ -33,25 +34,7 @@ struct InstallModArgs {
   }
 };
 
-struct InstallModpackArgs {
-  std::string mrpack_url;
-  std::string project_id;
-  std::string version_id;
-  std::string version_number;
-  std::optional<std::string> name;
-  std::optional<std::string> icon_url;
-  // The pack file's SHA-1, an extra key of the object form (not part of the array form).
-  std::optional<std::string> sha1;
-  static auto json_fields() {
-    return json::fields("struct InstallModpackArgs",
-                        json::req("mrpack_url", &InstallModpackArgs::mrpack_url),
-                        json::req("project_id", &InstallModpackArgs::project_id),
-                        json::req("version_id", &InstallModpackArgs::version_id),
-                        json::req("version_number", &InstallModpackArgs::version_number),
-                        json::opt("name", &InstallModpackArgs::name),
-                        json::opt("icon_url", &InstallModpackArgs::icon_url),
-                        json::object_only("sha1", &InstallModpackArgs::sha1));
-  }
-};
+// The modpack install reads its arguments straight into the domain request.
+using InstallModpackArgs = modpack::ModpackInstallRequest;
 
 }  // namespace commands

@@ -4,11 +4,7 @@
 
 namespace commands {
 
-Answer install_modpack(Ctx& c, InstallModpackArgs a) {
-  modpack::ModpackInstallRequest req{std::move(a.mrpack_url), std::move(a.project_id),
-                                     std::move(a.version_id), std::move(a.version_number),
-                                     std::move(a.name),       std::move(a.icon_url),
-                                     std::move(a.sha1)};
+Answer install_modpack(Ctx& c, InstallModpackArgs req) {
   auto progress = emit_modpack_progress(c.app);
   auto store = c.state.instance_store->lock();
   auto id = TRY(modpack::install_modpack(progress, req, *c.state.client, *c.state.paths, *store));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
 #include "modpack/mrpack.hpp"
@@ -14,6 +15,7 @@
 
 namespace modpack {
 
+// What the page asks to install (the `args` of install_modpack).
 struct ModpackInstallRequest {
   std::string mrpack_url;
   std::string project_id;
@@ -22,7 +24,18 @@ struct ModpackInstallRequest {
   std::optional<std::string> name;
   std::optional<std::string> icon_url;
   // The pack file's SHA-1 from the catalogue; the downloaded archive must match it when given.
+  // An extra key of the object form, not part of the array form.
   std::optional<std::string> sha1;
+  static auto json_fields() {
+    return json::fields("struct InstallModpackArgs",
+                        json::req("mrpack_url", &ModpackInstallRequest::mrpack_url),
+                        json::req("project_id", &ModpackInstallRequest::project_id),
+                        json::req("version_id", &ModpackInstallRequest::version_id),
+                        json::req("version_number", &ModpackInstallRequest::version_number),
+                        json::opt("name", &ModpackInstallRequest::name),
+                        json::opt("icon_url", &ModpackInstallRequest::icon_url),
+                        json::object_only("sha1", &ModpackInstallRequest::sha1));
+  }
 };
 
 // The loader a pack asks for: the first of "fabric-loader", "quilt-loader", "forge", "neoforge"
