@@ -45,10 +45,10 @@ if [ -f "$ROOT/ui/package.json" ]; then
 fi
 
 echo "== a fresh build with each generator (Makefiles and Ninja)"
-"$ROOT/tests/build/generators.sh" "$ROOT/build/generators" || failed+=("generator builds")
+"$ROOT/tests/ci/generators.sh" "$ROOT/build/generators" || failed+=("generator builds")
 
 echo "== the benchmarks one after another on their one build"
-"$ROOT/tests/build/bench_sequence.sh" || failed+=("benchmark sequence")
+"$ROOT/tests/ci/bench_sequence.sh" || failed+=("benchmark sequence")
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "== FAILED: ${failed[*]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A plain build on a fresh build directory works with CMake's default generator (Makefiles) and
 # with Ninja: the launcher with its real page, without the tests.
-# Usage: tests/build/generators.sh [WORK_DIR]
+# Usage: tests/ci/generators.sh [WORK_DIR]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 WORK="${1:-$(mktemp -d)}"

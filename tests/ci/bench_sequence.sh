@@ -2,7 +2,7 @@
 # The benchmarks run one after another on their one build, in an order that used to break them:
 # the launch benchmark, then start-up (which must measure the real page), then installation,
 # then the launch benchmark again. Few rounds each: this checks that they run, not their ratios.
-# Usage: tests/build/bench_sequence.sh  (BUILD_DIR picks another build directory)
+# Usage: tests/ci/bench_sequence.sh  (BUILD_DIR picks another build directory)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build/bench}"
