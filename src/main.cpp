@@ -24,6 +24,9 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ZARVI_HAS_WEBVIEW
+  webview::prepare_renderer_environment();
+#endif
   signal(SIGPIPE, SIG_IGN);
   if (!logging::init()) panic("Unable to install global subscriber");
   // Two launchers saving the same stores would lose accounts and instances.

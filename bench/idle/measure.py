@@ -130,7 +130,7 @@ ENDLESS = [("body", "::before", "nebula-drift"), (".hero-banner", "::before", "h
            (".hero-banner", "::after", "hero-glow-drift"), (".server-dot", "", "server-pulse"),
            (".player-card", "", "card-breathe"), (".player-aura", "", "aura-pulse"),
            (".twinkle", "", "twinkle"), (".rank-shimmer", "", "shimmer-sweep"),
-           (".player-skin img", "", "skin-bob")]
+           (".player-skin", "", "skin-bob")]
 
 
 def measure_launcher(launcher, services, game_jar, focus_program, seconds, probe):

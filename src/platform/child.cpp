@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/fd.hpp"
 
@@ -26,7 +28,32 @@ struct FileActions {
   FileActions& operator=(const FileActions&) = delete;
 };
 
+// The names that set_own_environment added; written before other threads start, read after.
+std::vector<std::string>& own_names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+// The environment a child gets: the launcher's, less what it set for its own use.
+std::vector<char*> child_environment() {
+  std::vector<char*> env;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    const bool own = std::any_of(own_names().begin(), own_names().end(), [&](const std::string& n) {
+      return text.size() > n.size() && text.compare(0, n.size(), n) == 0 && text[n.size()] == '=';
+    });
+    if (!own) env.push_back(*entry);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
+
+void set_own_environment(const std::string& name, const std::string& value) {
+  if (std::getenv(name.c_str())) return;
+  if (setenv(name.c_str(), value.c_str(), 0) == 0) own_names().push_back(name);
+}
 
 Result<pid_t> spawn_process(const SpawnSpec& spec,
                             const std::function<void(posix_spawn_file_actions_t*)>& streams) {
@@ -50,9 +77,10 @@ Result<pid_t> spawn_process(const SpawnSpec& spec,
   posix_spawn_file_actions_addclosefrom_np(&fa.fa, 3);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.fa, spec.cwd->c_str());
 
+  std::vector<char*> env = child_environment();
   pid_t pid = -1;
-  int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), environ);
+  int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), env.data())
+                  : posix_spawn(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), env.data());
   if (rc != 0) return LauncherError::io_errno(rc);
   return pid;
 }

@@ -47,6 +47,12 @@ Result<pid_t> spawn_process(const SpawnSpec& spec,
 // with errno set.
 int reap(pid_t pid);
 
+// Sets `name` to `value` in the launcher's own environment unless the user has set it already, for
+// the launcher's own use (the window's renderer reads it): every child that spawn_process starts
+// gets the environment without it, so a game or a browser opened from here never inherits it.
+// Call from the main thread before any other thread starts.
+void set_own_environment(const std::string& name, const std::string& value);
+
 // Sends `signal` through a pidfd; false with errno set when it could not be sent.
 bool pidfd_signal(int pidfd, int signal);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/logging.hpp"
+#include "platform/child.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
 #include "shell/glib_log.hpp"
@@ -98,6 +99,15 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }
 
 }  // namespace
+
+// Without a GPU, Mesa's software rasteriser draws the window's frames with one thread per
+// processor. For these frames, mostly small ones, the hand-offs between the threads cost several
+// times the drawing: a pulsing dot on a glass panel takes 1.3 cores with fifteen threads and 0.35
+// with one. The window then never takes more than about one core from a game running beside it.
+// A GPU driver does not read the variable, and a value the user set stays.
+void prepare_renderer_environment() {
+  platform::set_own_environment("LP_NUM_THREADS", "1");
+}
 
 void show_startup_message(const std::string& message, int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) return;

@@ -12,6 +12,9 @@ namespace webview {
 // the launcher instead: its window is opened by the session.
 [[noreturn]] void run_app(const AppState& state, int argc, char** argv);
 
+// Settles the environment that the window's renderer reads, before any thread starts.
+void prepare_renderer_environment();
+
 // Shows `message` in a dialog of its own and returns when it is closed; nothing without a display.
 void show_startup_message(const std::string& message, int argc, char** argv);
 

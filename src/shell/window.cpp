@@ -1,6 +1,7 @@
 #include "shell/window.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "core/logging.hpp"
 #include "platform/opener.hpp"
@@ -100,6 +101,21 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   return TRUE;
 }
 
+// The compositor redraws only the part of the window that changed in a frame. Without a GPU every
+// frame is drawn by the processor, and a whole-window frame for one small pulsing dot costs about
+// as much as one for the whole page.
+void draw_only_damage(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) ==
+        "UseDamagingInformationForCompositing") {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 void on_window_destroyed(GtkWidget*, gpointer) {
   if (--g_open_windows == 0) gtk_main_quit();
 }
@@ -108,12 +124,15 @@ void on_window_destroyed(GtkWidget*, gpointer) {
 
 WebKitWebView* create_main_view(WebKitWebContext* web_context,
                                 WebKitUserContentManager* content_manager, bool automation) {
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager,
-      "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // The settings go in with the view: the compositor reads its options when it is made.
+  WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  draw_only_damage(settings);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content_manager,
+      "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
