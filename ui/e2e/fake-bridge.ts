@@ -19,6 +19,8 @@ interface Seed {
   launchError?: string;
   saveDelayMs?: number;
   mods?: Record<string, InstalledMod[]>;
+  /** list_instance_mods rejects with this text. */
+  modsError?: string;
   /** The release check's answer, or its rejection. */
   update?: unknown;
   updateError?: string;
@@ -190,6 +192,7 @@ declare global {
     },
     list_instance_mods: ({ instanceId }) => {
       if (!findInstance(instanceId)) throw notFound(instanceId);
+      if (seed.modsError) throw seed.modsError;
       return mods.get(instanceId) ?? [];
     },
     install_mod: ({ args }) => {

@@ -192,6 +192,14 @@ export async function ramAndLoader(env) {
   await done(s);
 }
 
+export async function modsListFailure(env) {
+  const s = await env.open({ ...signedIn(), instances: [instance("Kaputt")], modsError: "io: Permission denied" });
+  await s.nav("Modpacks");
+  const hint = () => text(s.page, ".detail-card:has-text(\"Installierte Mods\") .hint");
+  await until(async () => (await hint()) === "Mods konnten nicht geladen werden: io: Permission denied", "the failure's text");
+  await done(s);
+}
+
 export async function crashDialog(env) {
   const inst = instance("Crashy", { max_ram_mb: 4096 });
   const issues = [

@@ -1,6 +1,6 @@
 // The page journeys in the order they run.
 import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
-import { crashDialog, deleteAfterConfirm, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
+import { crashDialog, deleteAfterConfirm, modsListFailure, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 import { discoverInstalls, discoverSearch } from "./journeys-discover.mjs";
 import {
@@ -28,6 +28,7 @@ export const journeys = [
   ["Play while signed out goes to Accounts", playSignedOut],
   ["delete asks first and acts only on yes", deleteAfterConfirm],
   ["RAM editor commits on release; loader picker", ramAndLoader],
+  ["a failed mods listing shows its text", modsListFailure],
   ["long names and the sidebar fit the window at both sizes", windowFit],
   ["crash dialog: issues, repairs, excerpt and the new start", crashDialog],
   ["settings: RAM coupling, saves one at a time, Java path", settings],

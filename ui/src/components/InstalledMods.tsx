@@ -20,6 +20,7 @@ export function InstalledMods(props: { instance: Instance }) {
   const { id, loader, version_id: gameVersion } = props.instance;
   const [mods, setMods] = useState<InstalledMod[]>([]);
   const [loading, setLoading] = useState(true);
+  const [listError, setListError] = useState<string | null>(null);
   const [offers, setOffers] = useState<Map<string, Offer>>(() => new Map());
   const [busy, setBusy] = useState<string | null>(null);
   const current = useRef(id);
@@ -27,8 +28,19 @@ export function InstalledMods(props: { instance: Instance }) {
 
   const reload = useCallback(async () => {
     setLoading(true);
-    const listed = await api.listInstanceMods(id);
+    let listed: InstalledMod[];
+    try {
+      listed = await api.listInstanceMods(id);
+    } catch (err) {
+      // A failed listing ends the loading and says why, instead of loading for ever.
+      if (current.current === id) {
+        setListError(errorText(err));
+        setLoading(false);
+      }
+      return;
+    }
     if (current.current !== id || !Array.isArray(listed)) return;
+    setListError(null);
     setMods(listed);
     setLoading(false);
     const filter = loader === "vanilla" ? null : loader;
@@ -58,6 +70,7 @@ export function InstalledMods(props: { instance: Instance }) {
 
   useEffect(() => {
     setMods([]);
+    setListError(null);
     setOffers(new Map());
     reload().catch(() => {});
   }, [reload]);
@@ -102,6 +115,8 @@ export function InstalledMods(props: { instance: Instance }) {
   };
 
   if (loading && mods.length === 0) return <div className="hint">Lade Mods...</div>;
+  if (listError && mods.length === 0)
+    return <div className="hint">Mods konnten nicht geladen werden: {listError}</div>;
   if (mods.length === 0)
     return (
       <div className="hint">
