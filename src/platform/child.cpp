@@ -20,6 +20,14 @@ extern char** environ;
 namespace platform {
 namespace {
 
+struct SpawnAttributes {
+  posix_spawnattr_t attr;
+  SpawnAttributes() { posix_spawnattr_init(&attr); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
 struct FileActions {
   posix_spawn_file_actions_t fa;
   FileActions() { posix_spawn_file_actions_init(&fa); }
@@ -77,10 +85,18 @@ Result<pid_t> spawn_process(const SpawnSpec& spec,
   posix_spawn_file_actions_addclosefrom_np(&fa.fa, 3);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.fa, spec.cwd->c_str());
 
+  SpawnAttributes attributes;
+  if (spec.own_process_group) {
+    posix_spawnattr_setpgroup(&attributes.attr, 0);
+    posix_spawnattr_setflags(&attributes.attr, POSIX_SPAWN_SETPGROUP);
+  }
+
   std::vector<char*> env = child_environment();
   pid_t pid = -1;
-  int rc = search ? posix_spawnp(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), env.data())
-                  : posix_spawn(&pid, program.c_str(), &fa.fa, nullptr, argv.data(), env.data());
+  int rc =
+      search
+          ? posix_spawnp(&pid, program.c_str(), &fa.fa, &attributes.attr, argv.data(), env.data())
+          : posix_spawn(&pid, program.c_str(), &fa.fa, &attributes.attr, argv.data(), env.data());
   if (rc != 0) return LauncherError::io_errno(rc);
   return pid;
 }
@@ -173,18 +189,28 @@ bool pump(PipedChild& child, const Deadline& deadline,
   return in_time;
 }
 
+// Ends the child and everything in its process group. The child is not reaped yet, so the group
+// it leads still exists and its id cannot have been taken by another.
+void kill_group(pid_t leader) {
+  ::kill(-leader, SIGKILL);
+}
+
+SpawnSpec grouped(SpawnSpec spec) {
+  spec.own_process_group = true;
+  return spec;
+}
+
 }  // namespace
 
 Result<Captured> run_captured(const SpawnSpec& spec,
                               std::optional<std::chrono::milliseconds> timeout) {
-  auto child = TRY(spawn_piped(spec, false));
+  auto child = TRY(spawn_piped(grouped(spec), false));
   Captured c;
   std::string* sinks[2] = {&c.out, &c.err};
   Deadline deadline;
   if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
   if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
-    // Still our unreaped child: its pid cannot belong to another process yet.
-    ::kill(child.pid, SIGKILL);
+    kill_group(child.pid);
     reap(child.pid);
     return LauncherError::io_other(spec.program.string() + " did not finish within " +
                                    std::to_string(timeout->count()) + " ms");
@@ -196,7 +222,7 @@ Result<Captured> run_captured(const SpawnSpec& spec,
 
 Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit,
                                   const std::function<void(std::string_view, bool)>& on_line) {
-  auto child = TRY(spawn_piped(spec, /*want_pidfd=*/true));
+  auto child = TRY(spawn_piped(grouped(spec), /*want_pidfd=*/true));
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string pending[2];
   // Whole lines go out as they complete; an empty piece is the end of the stream.
@@ -229,7 +255,7 @@ Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::millisecon
       if (n > 0 || (n < 0 && errno != EINTR)) break;
     }
   }
-  if (run.timed_out) pidfd_signal(child.pidfd, SIGKILL);
+  if (run.timed_out) kill_group(child.pid);
   ::close(child.pidfd);
   run.wait_status = reap(child.pid);
   if (run.wait_status < 0) return LauncherError::io_errno(errno);

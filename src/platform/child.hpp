@@ -23,6 +23,9 @@ struct SpawnSpec {
   std::vector<std::string> args;  // without argv[0]; argv[0] is the program's text
   std::optional<std::filesystem::path> cwd;
   bool stdin_null = false;  // /dev/null instead of the launcher's standard input
+  // The child leads a process group of its own, so that everything it starts (a shell's pipeline,
+  // say) can be ended together with it.
+  bool own_process_group = false;
 };
 
 // A started child whose standard output and error are pipes. The read ends belong to the caller.
@@ -63,9 +66,9 @@ struct Captured {
 };
 
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it. With a `timeout`, a child whose
-// output has not ended by then is killed and reaped, and the result is the Io error
-// "<program> did not finish within <n> ms".
+// pipe while we wait on the other cannot stall), and reaps it. The child leads a process group of
+// its own. With a `timeout`, a child whose output has not ended by then is killed with its whole
+// group and reaped, and the result is the Io error "<program> did not finish within <n> ms".
 Result<Captured> run_captured(const SpawnSpec& spec,
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
@@ -73,8 +76,9 @@ Result<Captured> run_captured(const SpawnSpec& spec,
 // line break; `err` tells standard error from standard output; the last line may lack a break).
 struct LimitedRun {
   int wait_status = 0;     // as waitpid gives it; only meaningful when not timed out
-  bool timed_out = false;  // the limit passed: the child was killed and reaped
+  bool timed_out = false;  // the limit passed: the child and its group were killed, it was reaped
 };
+// The child leads a process group of its own, as in run_captured.
 Result<LimitedRun> run_with_limit(
     const SpawnSpec& spec, std::chrono::milliseconds limit,
     const std::function<void(std::string_view line, bool err)>& on_line);

@@ -92,7 +92,8 @@ TEST_F(DispatchLoad, NoDeadlockWhileTheLockHolderWaitsOnADownloadFilesAndAChild)
     Status saved = store->save(*state_->paths);
     ASSERT_TRUE(saved.ok()) << saved.error().text();
     auto child = platform::blocking([] {
-      return platform::run_captured(platform::SpawnSpec{"/bin/sh", {"-c", "echo child"}, {}, true});
+      return platform::run_captured(
+          platform::SpawnSpec{"/bin/sh", {"-c", "echo child"}, {}, true, false});
     });
     ASSERT_TRUE(child.ok()) << child.error().text();
     EXPECT_EQ(child->out, "child\n");

@@ -1,10 +1,16 @@
-// The environment children get: what the launcher set for its own renderer stays with it.
+// The environment children get, and what a time limit ends.
 #include "platform/child.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+
+#include "support/support.hpp"
 
 namespace {
 
@@ -40,6 +46,49 @@ TEST(OwnEnvironment, StaysWithTheLauncherUnlessTheUserSetIt) {
   // Everything else still reaches the child.
   setenv("ZARVI_OWN_OTHER", "x", 1);
   EXPECT_NE(child_env().find("ZARVI_OWN_OTHER=x\n"), std::string::npos);
+}
+
+// Gone, or a zombie that nobody has reaped yet: either way it runs no more.
+bool still_runs(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  if (text.empty()) return false;
+  auto close = text.rfind(')');
+  return close == std::string::npos || text.compare(close + 2, 1, "Z") != 0;
+}
+
+TEST(TimeLimit, EndsWhatTheChildStarted) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::function<bool(const platform::SpawnSpec&)> timed_out;
+  };
+  const Case cases[] = {
+      {"run_captured",
+       [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
+      {"run_with_limit",
+       [](const platform::SpawnSpec& spec) {
+         auto run = platform::run_with_limit(spec, 300ms, nullptr);
+         return run.ok() && run->timed_out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const auto pid_file = dir.path() / "grandchild";
+    // A pipeline's shell: it waits on a grandchild that holds the output pipes.
+    platform::SpawnSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "sleep 30 & echo $! > \"$0\"; wait", pid_file};
+    EXPECT_TRUE(c.timed_out(spec));
+    std::string pid;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_FALSE(pid.empty());
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (still_runs(pid) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(still_runs(pid)) << "the grandchild " << pid << " outlived the limit";
+  }
 }
 
 }  // namespace
