@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "core/fs.hpp"
 #include "paths/paths.hpp"
@@ -41,10 +43,25 @@ bool is_file(archive_entry* e) {
 }
 
 // The current entry's data into `target`, through its part file.
+// A part file of this writer's own beside the target ("x-1.0.jar" -> "x-1.0.<pid>-<n>.part"). Two
+// installs may write the same library at once; with one shared part file, one of them would
+// truncate or rename the other's half-written file.
+int open_own_part(const fs::path& target, fs::path& part) {
+  static std::atomic<unsigned long> serial{0};
+  fs::path stem = platform::part_path(target);
+  stem.replace_extension();
+  while (true) {
+    part = stem;
+    part += "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+}
+
 Status write_entry(Reader& r, const fs::path& target) {
   TRY_VOID(paths::ensure_parent(target));
-  fs::path part = platform::part_path(target);
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  fs::path part;
+  int fd = open_own_part(target, part);
   if (fd < 0) return fsx::io_error(errno);
   auto fail = [&](LauncherError e) -> Status {
     ::close(fd);

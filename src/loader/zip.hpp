@@ -1,7 +1,7 @@
 #pragma once
 // ZIP archives held in memory (installer and processor jars), read entry by entry with
 // libarchive. Entries are found by their exact stored name; their bytes are written only as
-// regular files, through a part file renamed into place.
+// regular files, each through a part file of its writer's own, renamed into place.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
