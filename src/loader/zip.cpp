@@ -42,7 +42,6 @@ bool is_file(archive_entry* e) {
   return !n.empty() && n.back() != '/' && archive_entry_filetype(e) != AE_IFDIR;
 }
 
-// The current entry's data into `target`, through its part file.
 // A part file of this writer's own beside the target ("x-1.0.jar" -> "x-1.0.<pid>-<n>.part"). Two
 // installs may write the same library at once; with one shared part file, one of them would
 // truncate or rename the other's half-written file.
@@ -58,6 +57,7 @@ int open_own_part(const fs::path& target, fs::path& part) {
   }
 }
 
+// The current entry's data into `target`, through its part file.
 Status write_entry(Reader& r, const fs::path& target) {
   TRY_VOID(paths::ensure_parent(target));
   fs::path part;
