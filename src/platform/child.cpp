@@ -189,10 +189,12 @@ bool pump(PipedChild& child, const Deadline& deadline,
   return in_time;
 }
 
-// Ends the child and everything in its process group. The child is not reaped yet, so the group
-// it leads still exists and its id cannot have been taken by another.
+// Ends the child and everything in its process group. The child is not reaped yet, so neither its
+// pid nor the id of the group it started can have been taken by another. The child itself is
+// signalled as well, in case it left its group.
 void kill_group(pid_t leader) {
   ::kill(-leader, SIGKILL);
+  ::kill(leader, SIGKILL);
 }
 
 SpawnSpec grouped(SpawnSpec spec) {

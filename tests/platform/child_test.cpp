@@ -57,22 +57,25 @@ bool still_runs(const std::string& pid) {
   return close == std::string::npos || text.compare(close + 2, 1, "Z") != 0;
 }
 
+using namespace std::chrono_literals;
+
+// The two runners with a time limit: true when the run ended at its limit.
+struct Runner {
+  const char* name;
+  std::function<bool(const platform::SpawnSpec&)> timed_out;
+};
+const Runner kRunners[] = {
+    {"run_captured",
+     [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
+    {"run_with_limit",
+     [](const platform::SpawnSpec& spec) {
+       auto run = platform::run_with_limit(spec, 300ms, nullptr);
+       return run.ok() && run->timed_out;
+     }},
+};
+
 TEST(TimeLimit, EndsWhatTheChildStarted) {
-  using namespace std::chrono_literals;
-  struct Case {
-    const char* name;
-    std::function<bool(const platform::SpawnSpec&)> timed_out;
-  };
-  const Case cases[] = {
-      {"run_captured",
-       [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
-      {"run_with_limit",
-       [](const platform::SpawnSpec& spec) {
-         auto run = platform::run_with_limit(spec, 300ms, nullptr);
-         return run.ok() && run->timed_out;
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const Runner& c : kRunners) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
     const auto pid_file = dir.path() / "grandchild";
@@ -88,6 +91,19 @@ TEST(TimeLimit, EndsWhatTheChildStarted) {
     while (still_runs(pid) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(still_runs(pid)) << "the grandchild " << pid << " outlived the limit";
+  }
+}
+
+TEST(TimeLimit, EndsAChildThatLeftItsGroup) {
+  for (const Runner& c : kRunners) {
+    SCOPED_TRACE(c.name);
+    // It joins the group of the test, so that its own group is empty.
+    platform::SpawnSpec spec;
+    spec.program = "python3";
+    spec.args = {"-c", "import os, time; os.setpgid(0, os.getpgid(os.getppid())); time.sleep(30)"};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(c.timed_out(spec));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   }
 }
 
