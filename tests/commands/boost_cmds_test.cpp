@@ -215,6 +215,20 @@ TEST_F(Boosts, SkipReasons) {
   EXPECT_EQ(srv_.count("/modrinth/v2/project/P-sodium"), 0u);
 }
 
+TEST_F(Boosts, AVersionListThatBreaksOffIsNoVersion) {
+  loader("neoforge");
+  srv_.cut_body("/modrinth/v2/project/modernfix/version", 30);
+  auto r = cmd("fps_boost", {{"instanceId", id_}});
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(
+      r.value(),
+      J({{"installed",
+          {"Title embeddium", "Title ferrite-core", "Title entityculling", "Title dynamic-fps"}},
+         {"skipped",
+          {{{"mod_id", "modernfix"}, {"reason", "keine Version für 1.20.1 + neoforge"}}}}}));
+  EXPECT_EQ(stages(), expected_stages(kForge));
+}
+
 TEST_F(Boosts, WithoutNetworkEveryModIsSkippedAndTheCallSucceeds) {
   loader("forge");
   Endpoints e;
