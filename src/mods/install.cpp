@@ -1,10 +1,7 @@
 // Installing a mod or another resource file into an instance, through the download engine.
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "core/fs.hpp"
 #include "core/logging.hpp"

@@ -87,7 +87,8 @@ Status write_meta(const std::filesystem::path& root, std::string_view instance_i
                   const InstanceMeta& meta);
 // Reads the metadata, lets `change` edit it and writes it back, while holding the instance's
 // writer lock. `change` returning an error writes nothing and returns that error. Other work that
-// must not overlap with a metadata change (F8's switching off) can run inside `change`.
+// must not overlap with a metadata change (switching off the older files of a project) can run
+// inside `change`.
 Status update_meta(const std::filesystem::path& root, std::string_view instance_id,
                    const std::function<Status(InstanceMeta&)>& change);
 

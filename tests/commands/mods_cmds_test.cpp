@@ -68,7 +68,7 @@ TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
                      {"version_id", "a2"},
                      {"version_number", "0.5.1"}});
   ASSERT_TRUE(r2.ok) << r2.json;
-  // F8: the older file of the same project no longer loads beside the new one.
+  // The older file of the same project no longer loads beside the new one.
   EXPECT_EQ(names(mods()), (std::vector<std::string>{"sodium-1.jar.disabled", "sodium-2.jar"}));
   auto listed = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
   ASSERT_EQ(listed.size(), 2u);
