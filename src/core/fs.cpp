@@ -90,20 +90,48 @@ Result<std::string> read_file(const fs::path& path) {
   return out;
 }
 
-Result<std::optional<std::string>> read_store_file(const fs::path& path, bool owner_only) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
-  // A FIFO would block the open and the read for ever, a device could be endless: only regular
-  // files are read. O_NONBLOCK keeps a path swapped after the check from blocking the open.
+namespace {
+
+// Only a regular file is read: a FIFO would block the open and the read for ever, a device could
+// be endless.
+Status check_regular(const fs::path& path, const struct stat& st, std::uint64_t max_bytes) {
   if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
   if (!S_ISREG(st.st_mode)) return LauncherError::io_other("not a regular file: " + path.string());
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+    return LauncherError::io_other("file larger than " + std::to_string(max_bytes) +
+                                   " bytes: " + path.string());
+  return {};
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_store_file(const fs::path& path, bool owner_only,
+                                                   std::uint64_t max_bytes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
+  TRY_VOID(check_regular(path, st, max_bytes));
+  // O_NONBLOCK keeps a path swapped after the check from blocking the open; the descriptor is
+  // checked again and read itself, never the path a second time.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd) return io_error(errno);
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return LauncherError::io_other("not a regular file: " + path.string());
+  if (::fstat(fd.get(), &st) != 0) return io_error(errno);
+  TRY_VOID(check_regular(path, st, max_bytes));
   if (owner_only && (st.st_mode & 077) != 0) (void)::fchmod(fd.get(), st.st_mode & 0700);
-  fd.reset();
-  return std::optional<std::string>(TRY(read_file(path)));
+  // A file that grows while it is read is read no further than one byte past the limit.
+  std::string out;
+  char buf[65536];
+  while (true) {
+    const std::uint64_t left = max_bytes - out.size();  // out never holds more than max_bytes
+    const size_t want = left >= sizeof buf ? sizeof buf : static_cast<size_t>(left) + 1;
+    ssize_t n = read_some(fd.get(), buf, want);
+    if (n < 0) return io_error(errno);
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > max_bytes)
+      return LauncherError::io_other("file larger than " + std::to_string(max_bytes) +
+                                     " bytes: " + path.string());
+  }
+  return std::optional<std::string>(std::move(out));
 }
 
 namespace {
@@ -129,14 +157,15 @@ void keep_corrupt_copy(const fs::path& path) {
   (void)::chmod(path.c_str(), 0600);  // it may hold tokens, and it stays until the next save
   fs::path copy = path;
   copy += ".corrupt-" + UtcTime::now().to_rfc3339();
-  auto text = read_file(path);
-  if (!text) return;
-  if (has_copy_of(path, *text)) return;  // one copy per distinct content, not one per start
+  auto read = read_store_file(path);
+  if (!read || !*read) return;
+  const std::string& text = **read;
+  if (has_copy_of(path, text)) return;  // one copy per distinct content, not one per start
   // accounts.json holds tokens, so every copy is owner-only from its first byte, whatever the
   // mode of the original.
   UniqueFd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) return;
-  bool ok = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), *text).ok();
+  bool ok = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), text).ok();
   fd.reset();
   if (!ok) ::unlink(copy.c_str());
 }

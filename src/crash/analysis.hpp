@@ -4,9 +4,10 @@
 //
 //   CrashAnalysis a = crash::analyze(paths.root(), instance_id);
 //
-// It never fails and never writes: a missing, unreadable or non-UTF-8 file only makes it poorer.
-// Each file is streamed (checked as UTF-8 on the way, only its tail kept), so a log of any size
-// costs the same memory.
+// It never fails and never writes: a missing, unreadable or non-UTF-8 file, or one that is no
+// regular file, only makes it poorer. Each file is streamed (checked as UTF-8 on the way, only its
+// tail kept), so a log of any size costs the same memory; of a log larger than 64 MiB only its
+// last 64 MiB are read.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,7 +31,8 @@ CrashAnalysis analyze(const std::filesystem::path& root, std::string_view instan
 // the entry of the directory with the latest modification time (its own, links not followed; the
 // first listed wins a tie), or none;
 std::optional<std::filesystem::path> newest_file(const std::filesystem::path& dir);
-// the last n characters of a regular file that is valid UTF-8 throughout, or none;
+// the last n characters of a regular file that is valid UTF-8 throughout, or none; of a file
+// larger than 64 MiB only the last 64 MiB count (a character cut at their front left out);
 std::optional<std::string> read_tail(const std::filesystem::path& file, size_t n);
 // the issues that the four rules find in the text, de-duplicated, or the one fallback issue.
 // `installed` are the instance's mod file names, matched to the mod ids of crashing mods.

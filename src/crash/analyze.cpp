@@ -65,6 +65,15 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
   if (f.fd < 0) return std::nullopt;
   struct stat st;
   if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // Of a larger file only its end is read, however large it is (or grows while it is read). A
+  // character cut at the front of that window is left out.
+  const uint64_t window = fsx::kMaxInstanceFileBytes;
+  uint64_t left = window;
+  size_t skip_front = 0;
+  if (static_cast<uint64_t>(st.st_size) > window) {
+    if (::lseek(f.fd, st.st_size - static_cast<off_t>(window), SEEK_SET) < 0) return std::nullopt;
+    skip_front = 3;
+  }
   // The last n characters lie in the last 4n bytes of valid UTF-8; a few more bytes cover a
   // character cut at the front.
   const size_t keep = 4 * n + 4;
@@ -79,15 +88,22 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
   std::string joined;
   bool use_joined = true;
   size_t held = 0;  // the start of a character that the last piece did not finish
-  for (;;) {
+  while (left > 0) {
     char* buf = bufs[cur].get();
-    ssize_t got = ::read(f.fd, buf + held, size - held);
+    ssize_t got =
+        ::read(f.fd, buf + held, static_cast<size_t>(std::min<uint64_t>(size - held, left)));
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (got == 0) break;
+    left -= static_cast<uint64_t>(got);
     std::string_view all(buf, held + static_cast<size_t>(got));
+    while (skip_front > 0 && !all.empty() && (static_cast<unsigned char>(all[0]) & 0xC0) == 0x80) {
+      all.remove_prefix(1);
+      --skip_front;
+    }
+    skip_front = 0;
     held = text::unfinished_tail(all);
     std::string_view piece = all.substr(0, all.size() - held);
     if (!text::is_valid_utf8(piece)) return std::nullopt;

@@ -15,7 +15,8 @@
 
 namespace modpack {
 
-// What the page asks to install (the `args` of install_modpack).
+// What the page asks to install (the `args` of install_modpack). In the array form all six values
+// are given, the two optional ones possibly null.
 struct ModpackInstallRequest {
   std::string mrpack_url;
   std::string project_id;
@@ -32,8 +33,8 @@ struct ModpackInstallRequest {
                         json::req("project_id", &ModpackInstallRequest::project_id),
                         json::req("version_id", &ModpackInstallRequest::version_id),
                         json::req("version_number", &ModpackInstallRequest::version_number),
-                        json::opt("name", &ModpackInstallRequest::name),
-                        json::opt("icon_url", &ModpackInstallRequest::icon_url),
+                        json::opt_positional("name", &ModpackInstallRequest::name),
+                        json::opt_positional("icon_url", &ModpackInstallRequest::icon_url),
                         json::object_only("sha1", &ModpackInstallRequest::sha1));
   }
 };

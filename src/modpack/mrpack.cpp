@@ -25,21 +25,29 @@ uint16_t le16(const unsigned char* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+// The archive's own directory, read before libarchive sees the bytes.
+//
+// A ZIP archive ends with its end-of-central-directory record. Without it the archive is not whole
+// (a download cut short, say): a Zip error, before any entry is read, however much of the front
+// would still stream.
+//
 // libarchive hands names out as C strings, so a NUL byte would silently cut an override's name
 // short, and it may turn backslashes into slashes. The stored names are checked here first, from
-// the central directory. An archive whose directory cannot be found is left to libarchive.
-Status check_stored_names(std::string_view bytes) {
+// the central directory. A directory that cannot be walked (ZIP64, for one) is left to libarchive.
+Status check_directory(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  if (n < 22) return {};
-  size_t lowest = n > 22 + 65535 ? n - 22 - 65535 : 0;
   size_t eocd = std::string_view::npos;
-  for (size_t i = n - 22 + 1; i-- > lowest;)
-    if (le32(data + i) == 0x06054b50) {
-      eocd = i;
-      break;
-    }
-  if (eocd == std::string_view::npos) return {};
+  if (n >= 22) {
+    size_t lowest = n > 22 + 65535 ? n - 22 - 65535 : 0;
+    for (size_t i = n - 22 + 1; i-- > lowest;)
+      if (le32(data + i) == 0x06054b50) {
+        eocd = i;
+        break;
+      }
+  }
+  if (eocd == std::string_view::npos)
+    return LauncherError::zip("invalid Zip archive: Could not find central directory end");
   uint32_t entries = le16(data + eocd + 10);
   uint64_t pos = le32(data + eocd + 16);
   for (uint32_t e = 0; e < entries; ++e) {
@@ -51,7 +59,7 @@ Status check_stored_names(std::string_view bytes) {
     std::string_view name(bytes.data() + pos + 46, name_len);
     if (name.starts_with(kOverrides) &&
         name.find_first_of(std::string_view("\\\0", 2)) != name.npos)
-      return unsafe(name);
+      return unsafe(name.substr(kOverrides.size()));
     pos += 46ull + name_len + extra_len + comment_len;
   }
   return {};
@@ -111,7 +119,7 @@ Result<std::string> sanitize_relative_path(std::string_view path) {
 }
 
 Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits) {
-  TRY_VOID(check_stored_names(bytes));
+  TRY_VOID(check_directory(bytes));
   std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
   archive_read_support_format_zip(a.get());
   if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
@@ -138,7 +146,8 @@ Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits) 
     mode_t type = archive_entry_filetype(e);
     if (type == AE_IFDIR) continue;
     // Only regular files: a link (symbolic or hard) or a device is refused, never recreated.
-    if (type != AE_IFREG || archive_entry_hardlink(e) != nullptr) return unsafe(name);
+    if (type != AE_IFREG || archive_entry_hardlink(e) != nullptr)
+      return unsafe(name.substr(kOverrides.size()));
     if (archive_entry_size_is_set(e)) {
       declared_override_bytes +=
           static_cast<uint64_t>(std::max<la_int64_t>(0, archive_entry_size(e)));

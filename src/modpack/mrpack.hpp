@@ -77,11 +77,12 @@ struct ModpackLimits {
   uint64_t index = 64ull << 20;     // modrinth.index.json: "mrpack: index too large"
 };
 
-// Reads the index and the override files. Errors: Zip (not a ZIP, an entry that cannot be
-// opened), Io (an entry that cannot be read), "mrpack: missing modrinth.index.json", Json (an
-// index that is not of the shape above), "unsafe path: <name>" (an override that is not a regular
-// file, or whose stored name holds a backslash or NUL byte), and the limits above. The last
-// index entry of that name wins; folder entries and everything outside "overrides/" are skipped.
+// Reads the index and the override files. Errors: Zip (not a ZIP, an archive that is not whole,
+// an entry that cannot be opened), Io (an entry that cannot be read), "mrpack: missing
+// modrinth.index.json", Json (an index that is not of the shape above), "unsafe path: <path>"
+// with the path after "overrides/" (an override that is not a regular file, or whose stored name
+// holds a backslash or NUL byte), and the limits above. The last index entry of that name wins;
+// folder entries and everything outside "overrides/" are skipped.
 Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits = {});
 
 // A pack path made only of plain components ("mods/a.jar", also "mods//a.jar" and "mods/./a.jar",

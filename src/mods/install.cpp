@@ -1,12 +1,10 @@
 // Installing a mod or another resource file into an instance, through the download engine.
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "core/fs.hpp"
+#include "core/logging.hpp"
 #include "mods/mods.hpp"
 #include "platform/download_engine.hpp"
 
@@ -35,11 +33,12 @@ Status fetch(http::Client& client, const std::string& url, const fs::path& targe
   return platform::download(client, std::move(job));
 }
 
-// F8: the other enabled files of the same project go off, so only the new one loads. The switch
-// never replaces a disabled file of the same name: that rename fails instead, like any other.
-Status switch_off_same_project(const fs::path& root, std::string_view instance_id,
-                               const InstanceMeta& meta, std::string_view filename,
-                               const std::string& project_id) {
+// The other enabled files of the same project go off, so only the new one loads. The switch never
+// replaces a disabled file of the same name. A file that cannot be switched off stays as it is
+// and the log says why: the install itself has worked, and its answer says so.
+void switch_off_same_project(const fs::path& root, std::string_view instance_id,
+                             const InstanceMeta& meta, std::string_view filename,
+                             const std::string& project_id) {
   const fs::path dir = mods_dir(root, instance_id);
   for (const auto& [name, entry] : meta.mods) {
     if (name == filename || entry.project_id != project_id) continue;
@@ -47,10 +46,13 @@ Status switch_off_same_project(const fs::path& root, std::string_view instance_i
     fs::path on = dir / name, off = dir / (name + ".disabled");
     struct stat st;
     if (::stat(on.c_str(), &st) != 0) continue;
-    if (::renameat2(AT_FDCWD, on.c_str(), AT_FDCWD, off.c_str(), RENAME_NOREPLACE) != 0)
-      return fsx::io_error(errno);
+    if (auto renamed = fsx::rename_no_replace(on, off); !renamed)
+      logging::logger("zarvi_launcher_lib::mods")
+          ->warn(
+              "instance {}: {} stays enabled beside {} of the same project: switching it off "
+              "to {}.disabled failed: {}",
+              instance_id, name, filename, name, renamed.error().text());
   }
-  return {};
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ Result<InstalledMod> install(http::Client& client, const fs::path& root,
       written = m;
       return {};
     }));
-    TRY_VOID(switch_off_same_project(root, instance_id, written, out.filename, meta->project_id));
+    switch_off_same_project(root, instance_id, written, out.filename, meta->project_id);
     out.meta = meta;
   }
   return out;

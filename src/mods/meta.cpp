@@ -140,7 +140,7 @@ InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return {};
   if (auto hit = meta_cache().get(path.string(), st)) return std::move(*hit);
-  auto text = fsx::read_store_file(path);
+  auto text = fsx::read_store_file(path, false, fsx::kMaxInstanceFileBytes);
   if (!text || !*text) return {};
   auto parsed = parse_meta(**text);
   if (!parsed) {

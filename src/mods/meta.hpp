@@ -77,8 +77,9 @@ Status safe_name(std::string_view name);
 // InstanceNotFound with the id unless it is one plain path component.
 Status check_instance_id(std::string_view instance_id);
 
-// The metadata, empty when the file is missing, unreadable or invalid. An invalid file is first
-// copied aside as "zarvi-meta.json.corrupt-<time>". Never fails.
+// The metadata, empty when the file is missing, unreadable (also when it is no regular file or
+// larger than 64 MiB) or invalid. An invalid file is first copied aside as
+// "zarvi-meta.json.corrupt-<time>". Never fails.
 InstanceMeta read_meta(const std::filesystem::path& root, std::string_view instance_id);
 // Writes the whole file atomically (pretty JSON, two spaces, no final newline). Call it only
 // inside update_meta, or when no other writer can run.
@@ -86,7 +87,8 @@ Status write_meta(const std::filesystem::path& root, std::string_view instance_i
                   const InstanceMeta& meta);
 // Reads the metadata, lets `change` edit it and writes it back, while holding the instance's
 // writer lock. `change` returning an error writes nothing and returns that error. Other work that
-// must not overlap with a metadata change (F8's switching off) can run inside `change`.
+// must not overlap with a metadata change (switching off the older files of a project) can run
+// inside `change`.
 Status update_meta(const std::filesystem::path& root, std::string_view instance_id,
                    const std::function<Status(InstanceMeta&)>& change);
 

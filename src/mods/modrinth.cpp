@@ -13,6 +13,13 @@ http::Headers headers(const Endpoints& e) {
   return {{"User-Agent", modrinth_user_agent(e)}};
 }
 
+// The client's error for an answer that arrived but whose body could not be read (its text is
+// documented in platform/http/client.hpp).
+bool is_body_error(const LauncherError& e) {
+  return e.kind() == LauncherError::Kind::Http &&
+         e.payload().starts_with("error reading response body");
+}
+
 }  // namespace
 
 const char* modrinth_loader_name(Loader loader) {
@@ -46,10 +53,16 @@ Result<std::optional<ModrinthVersionLite>> find_modrinth_version(http::Client& c
                                                                  std::string_view project,
                                                                  std::string_view loader,
                                                                  std::string_view game_version) {
-  auto resp = TRY(client.get(modrinth_version_url(endpoints, project, loader, game_version),
-                             headers(endpoints)));
-  if (resp.status < 200 || resp.status > 299) return std::optional<ModrinthVersionLite>{};
-  auto list = json::from_str<std::vector<ModrinthVersionLite>>(resp.body);
+  auto resp = client.get(modrinth_version_url(endpoints, project, loader, game_version),
+                         headers(endpoints));
+  if (!resp) {
+    // An answer whose body could not be read whole (it broke off, or it is too large) counts as
+    // an empty list; only an answer that never came is an error.
+    if (is_body_error(resp.error())) return std::optional<ModrinthVersionLite>{};
+    return std::move(resp).error();
+  }
+  if (resp->status < 200 || resp->status > 299) return std::optional<ModrinthVersionLite>{};
+  auto list = json::from_str<std::vector<ModrinthVersionLite>>(resp->body);
   if (!list || list->empty()) return std::optional<ModrinthVersionLite>{};
   return std::optional<ModrinthVersionLite>(std::move(list->front()));
 }

@@ -14,7 +14,8 @@
 // "<app_id>/0.6 (<pack_host_name>)", in place of the client's default.
 //
 // Results: an Http error only when no answer arrived (connection, name, TLS, unusable address);
-// none for a status outside 200..299, a body that is not a JSON array of versions (one bad entry
+// none for a status outside 200..299, a body that cannot be read whole (it breaks off, or it is
+// larger than the client takes), a body that is not a JSON array of versions (one bad entry
 // spoils the whole array), or an empty array; otherwise the first version as the service listed
 // it. Records are read by the house rules of json::Record (unknown keys skipped, a key given twice
 // is an error, the array-of-values form accepted).

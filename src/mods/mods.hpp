@@ -38,9 +38,9 @@ Status remove(const std::filesystem::path& root, std::string_view instance_id,
 //
 // With `meta`, the entry for <filename> is recorded in zarvi-meta.json, and then every other
 // enabled mod file whose entry has the same project id is switched off (".disabled"), so that two
-// versions of one mod never load together; that switch never replaces an existing ".disabled"
-// file (it fails with Io, the new file staying in place). A disabled copy of <filename> itself
-// stays as it is.
+// versions of one mod never load together. That switch never replaces an existing ".disabled"
+// file: a file it cannot switch off stays as it is, the log says why, and the install still
+// succeeds. A disabled copy of <filename> itself stays as it is.
 // Returns the new file's listing.
 Result<InstalledMod> install(http::Client& client, const std::filesystem::path& root,
                              std::string_view instance_id, const std::string& url,

@@ -1,7 +1,5 @@
 #include "tuning/option_file.hpp"
 
-#include <sys/stat.h>
-
 #include "core/fs.hpp"
 #include "core/utf8.hpp"
 #include "paths/paths.hpp"
@@ -136,10 +134,10 @@ void apply_options(std::string& text, const OptionSet& set) {
 }
 
 Result<std::optional<std::string>> read_options(const fs::path& file) {
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) return std::optional<std::string>{};
-  auto bytes = TRY(platform::blocking([&] { return fsx::read_file(file); }));
-  return std::optional<std::string>(text::lossy_utf8(bytes));
+  auto bytes = TRY(platform::blocking(
+      [&] { return fsx::read_store_file(file, false, fsx::kMaxInstanceFileBytes); }));
+  if (!bytes) return std::optional<std::string>{};
+  return std::optional<std::string>(text::lossy_utf8(*bytes));
 }
 
 Status write_option_file(const fs::path& file, std::string_view text) {

@@ -32,7 +32,8 @@ void apply_option(std::string& text, std::string_view key, std::string_view valu
 void apply_options(std::string& text, const OptionSet& set);
 
 // options.txt: none when its status cannot be read (links followed); its bytes decoded as UTF-8
-// with every ill-formed sequence as U+FFFD; LauncherError::Io when present but unreadable.
+// with every ill-formed sequence as U+FFFD; LauncherError::Io when present but unreadable, which
+// includes anything but a regular file (never waited for) and a file larger than 64 MiB.
 Result<std::optional<std::string>> read_options(const std::filesystem::path& file);
 
 // Writes a whole option file atomically (temporary file, fsync, rename), so that a failed write

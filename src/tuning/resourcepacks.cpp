@@ -21,8 +21,6 @@ namespace {
 
 using DirPtr = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-// Walks the folder's entries (without "." and ".."), handing each name to `each`; a failed
-// open or read is LauncherError::Io.
 // Walks the folder's entries (without "." and ".."), handing each name (NUL-terminated) to
 // `each`; a failed read is LauncherError::Io.
 template <class F>

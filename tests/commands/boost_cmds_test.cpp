@@ -168,6 +168,23 @@ TEST_F(Boosts, InstalledFilesCarryTheirOriginAndReplaceOlderFiles) {
                          "project_title":"Title lithium","icon_url":"https://i/lithium"})"));
 }
 
+TEST_F(Boosts, AnOlderFileThatCannotBeSwitchedOffDoesNotMakeTheModSkipped) {
+  loader("forge");
+  write_text(mods() / "embeddium-0.9.jar", "old, on");
+  write_text(mods() / "embeddium-0.9.jar.disabled", "older, off");
+  ASSERT_TRUE(mods::update_meta(root(), id_, [](mods::InstanceMeta& m) {
+                m.mods["embeddium-0.9.jar"] = {"P-embeddium", "v-old", "0.9", "E", std::nullopt};
+                return Status{};
+              }).ok());
+  auto r = cmd("fps_boost", {{"instanceId", id_}});
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value()["skipped"], J::array());
+  EXPECT_EQ(r.value()["installed"][0], "Title embeddium");
+  EXPECT_EQ(read_text(mods() / "embeddium-1.0.jar"), "jar of embeddium");
+  EXPECT_EQ(read_text(mods() / "embeddium-0.9.jar"), "old, on");
+  EXPECT_EQ(read_text(mods() / "embeddium-0.9.jar.disabled"), "older, off");
+}
+
 TEST_F(Boosts, SkipReasons) {
   loader("fabric");
   versions("sodium", "[]");
@@ -213,6 +230,20 @@ TEST_F(Boosts, SkipReasons) {
   // Requests: a skip at the version list costs one, a missing primary file two.
   EXPECT_EQ(srv_.count("/modrinth/v2/project/P-dynamic-fps"), 1u);
   EXPECT_EQ(srv_.count("/modrinth/v2/project/P-sodium"), 0u);
+}
+
+TEST_F(Boosts, AVersionListThatBreaksOffIsNoVersion) {
+  loader("neoforge");
+  srv_.cut_body("/modrinth/v2/project/modernfix/version", 30);
+  auto r = cmd("fps_boost", {{"instanceId", id_}});
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(
+      r.value(),
+      J({{"installed",
+          {"Title embeddium", "Title ferrite-core", "Title entityculling", "Title dynamic-fps"}},
+         {"skipped",
+          {{{"mod_id", "modernfix"}, {"reason", "keine Version für 1.20.1 + neoforge"}}}}}));
+  EXPECT_EQ(stages(), expected_stages(kForge));
 }
 
 TEST_F(Boosts, WithoutNetworkEveryModIsSkippedAndTheCallSucceeds) {

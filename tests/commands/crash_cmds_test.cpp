@@ -175,6 +175,7 @@ TEST_F(CrashRepairs, AnswersThatInstallNothing) {
     int status;
     std::string answer;  // the JSON answer, or the rejection text
     bool ok;
+    size_t cut = 0;  // the version list breaks off after this many bytes (0: whole)
   };
   const std::vector<Case> cases = {
       {"empty array", "[]", 200, "false", true},
@@ -182,6 +183,7 @@ TEST_F(CrashRepairs, AnswersThatInstallNothing) {
       {"not JSON", "<html>", 200, "false", true},
       {"an object", R"({"id":"v"})", 200, "false", true},
       {"an empty body", "", 200, "false", true},
+      {"a body that breaks off", "[" + version_json("a.jar", "a") + "]", 200, "false", true, 30},
       {"a file lacking primary",
        R"([{"id":"v","project_id":"P","version_number":"1","files":[{"hashes":{"sha1":"a"},
         "url":"u","filename":"x.jar"}]}])",
@@ -205,23 +207,30 @@ TEST_F(CrashRepairs, AnswersThatInstallNothing) {
   project(R"({"title":"T"})");
   for (const auto& c : cases) {
     versions("m", c.body, c.status);
-    srv_.clear_log();
-    auto r = cmd("fix_missing_mod", {{"instanceId", id_}, {"modId", "m"}});
-    EXPECT_EQ(r.ok, c.ok) << c.what << ": " << r.json;
-    if (c.ok)
-      EXPECT_EQ(r.json, c.answer) << c.what;
-    else if (!c.answer.empty())
-      EXPECT_EQ(r.error(), c.answer) << c.what;
+    if (c.cut)
+      srv_.cut_body("/modrinth/v2/project/m/version", c.cut);
     else
-      EXPECT_EQ(r.error(), "hash mismatch for " + (mods() / "real.jar").string()) << c.what;
-    EXPECT_EQ(names(), std::vector<std::string>{}) << c.what;
-    EXPECT_FALSE(fs::exists(root() / "instances" / "evil.jar")) << c.what;
-    EXPECT_FALSE(fs::exists(mods::meta_path(root(), id_))) << c.what;
-    for (const auto& t : targets()) EXPECT_EQ(t.find("/cdn/later.jar"), std::string::npos);
-    if (std::string(c.what) == "no primary file in the first version") {
-      // The project was asked for before the files were looked at; nothing was fetched.
-      EXPECT_EQ(targets().size(), 2u);
-      EXPECT_EQ(targets()[1], "GET /modrinth/v2/project/P");
+      srv_.clear_faults("/modrinth/v2/project/m/version");
+    for (const char* command : {"fix_missing_mod", "fix_outdated_mod"}) {
+      const std::string what = std::string(command) + ", " + c.what;
+      srv_.clear_log();
+      auto r = cmd(command, {{"instanceId", id_}, {"modId", "m"}});
+      EXPECT_EQ(r.ok, c.ok) << what << ": " << r.json;
+      if (c.ok)
+        EXPECT_EQ(r.json, c.answer) << what;
+      else if (!c.answer.empty())
+        EXPECT_EQ(r.error(), c.answer) << what;
+      else
+        EXPECT_EQ(r.error(), "hash mismatch for " + (mods() / "real.jar").string()) << what;
+      EXPECT_EQ(names(), std::vector<std::string>{}) << what;
+      EXPECT_FALSE(fs::exists(root() / "instances" / "evil.jar")) << what;
+      EXPECT_FALSE(fs::exists(mods::meta_path(root(), id_))) << what;
+      for (const auto& t : targets()) EXPECT_EQ(t.find("/cdn/later.jar"), std::string::npos);
+      if (std::string(c.what) == "no primary file in the first version") {
+        // The project was asked for before the files were looked at; nothing was fetched.
+        EXPECT_EQ(targets().size(), 2u);
+        EXPECT_EQ(targets()[1], "GET /modrinth/v2/project/P");
+      }
     }
   }
 }

@@ -130,6 +130,35 @@ TEST_F(ModpackInstall, AGivenNameNamesTheInstanceButNotThePackReference) {
   EXPECT_TRUE(fs::is_empty(root() / "instances" / r.value().get<std::string>()));
 }
 
+TEST_F(ModpackInstall, ArgsAsAnArrayHoldExactlySixValues) {
+  srv_.add_file("/p.mrpack", build_mrpack(mrpack_index("P", {{"minecraft", "1.20.1"}})));
+  const std::string url = srv_.url("/p.mrpack");
+  const std::string prefix = "invalid args `args` for command `install_modpack`: ";
+  struct Case {
+    Json args;
+    std::string error;  // empty: the install succeeds
+  } cases[] = {
+      {Json::array({url, "p", "v", "1"}),
+       prefix + "invalid length 4, expected struct InstallModpackArgs with 6 elements"},
+      {Json::array({url, "p", "v", "1", "Name"}),
+       prefix + "invalid length 5, expected struct InstallModpackArgs with 6 elements"},
+      {Json::array({url, "p", "v", "1", "Name", nullptr, "extra"}),
+       prefix + "invalid length 7, expected fewer elements in array"},
+      {Json::array({url, "p", "v", "1", nullptr, nullptr}), ""},
+  };
+  for (const auto& c : cases) {
+    auto r = call(*state_, "install_modpack", Json{{"args", c.args}}.dump(), app_);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok) << c.args << ": " << r.json;
+    } else {
+      EXPECT_EQ(r.error(), c.error) << c.args;
+    }
+  }
+  auto list = instances();
+  ASSERT_EQ(list.size(), 1u);  // only the six values made an instance
+  EXPECT_EQ(list[0]["name"], "P");
+}
+
 TEST_F(ModpackInstall, HostilePacksAreRefusedAndNothingEscapes) {
   auto good = srv_.add_file("/cdn/good.jar", "good");
   const auto before = tree();
@@ -137,12 +166,7 @@ TEST_F(ModpackInstall, HostilePacksAreRefusedAndNothingEscapes) {
     srv_.add_file("/hostile/" + h.name + ".mrpack", h.archive);
     auto r = install("/hostile/" + h.name + ".mrpack");
     ASSERT_FALSE(r.ok) << h.name;
-    if (h.error.empty()) {
-      EXPECT_TRUE(r.error().starts_with("zip: ") || r.error().starts_with("io: "))
-          << h.name << ": " << r.error();
-    } else {
-      EXPECT_EQ(r.error(), h.error) << h.name;
-    }
+    EXPECT_EQ(r.error(), h.error) << h.name;
   }
   // Everything new is inside an instance's folder, and no entry got out or became a link.
   for (const auto& p : tree()) {

@@ -1,6 +1,11 @@
 // The mod and resource commands through the real dispatcher, downloading from a loopback server.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "core/logging.hpp"
 #include "mods/meta.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
@@ -63,7 +68,7 @@ TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
                      {"version_id", "a2"},
                      {"version_number", "0.5.1"}});
   ASSERT_TRUE(r2.ok) << r2.json;
-  // F8: the older file of the same project no longer loads beside the new one.
+  // The older file of the same project no longer loads beside the new one.
   EXPECT_EQ(names(mods()), (std::vector<std::string>{"sodium-1.jar.disabled", "sodium-2.jar"}));
   auto listed = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
   ASSERT_EQ(listed.size(), 2u);
@@ -72,23 +77,41 @@ TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
   EXPECT_EQ(meta["mods"]["sodium-1.jar"]["version_id"], "a1");
 }
 
-TEST_F(ModCommands, SwitchingOffTheOldVersionNeverReplacesADisabledFile) {
+TEST_F(ModCommands, AnOldVersionThatCannotBeSwitchedOffStaysAndTheInstallSucceeds) {
+  // What the mods module logs during the test.
+  std::ostringstream log;
+  auto logger = logging::logger("zarvi_launcher_lib::mods");
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+  logger->sinks().push_back(sink);
+
   auto v2 = srv_.add_file("/cdn/m-2.jar", "two");
   write_text(mods() / "m-1.jar", "one, on");
   write_text(mods() / "m-1.jar.disabled", "one, kept off");
+  write_text(mods() / "n-1.jar", "other old file of the project");
   write_text(mods::meta_path(root(), "i1"),
-             R"({"mods":{"m-1.jar":{"project_id":"P","version_id":"a","version_number":"1"}}})");
+             R"({"mods":{"m-1.jar":{"project_id":"P","version_id":"a","version_number":"1"},
+                         "n-1.jar":{"project_id":"P","version_id":"n","version_number":"1"}}})");
   auto r = install({{"url", v2.url},
                     {"filename", "m-2.jar"},
                     {"project_id", "P"},
                     {"version_id", "b"},
                     {"version_number", "2"}});
-  ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.error(), "io: File exists (os error 17)");
+  logger->sinks().pop_back();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), nlohmann::json::parse(R"({"filename":"m-2.jar","size":3,"enabled":true,
+    "project_id":"P","version_id":"b","version_number":"2","project_title":null,
+    "icon_url":null})"));
+  // The switch never replaces a disabled file: m-1.jar stays on, the one beside it goes off.
   EXPECT_EQ(read_text(mods() / "m-1.jar"), "one, on");
   EXPECT_EQ(read_text(mods() / "m-1.jar.disabled"), "one, kept off");
-  EXPECT_EQ(read_text(mods() / "m-2.jar"), "two");  // the install itself stays, with its entry
+  EXPECT_EQ(names(mods()), (std::vector<std::string>{"m-1.jar", "m-1.jar.disabled", "m-2.jar",
+                                                     "n-1.jar.disabled"}));
   EXPECT_NE(read_text(mods::meta_path(root(), "i1")).find("m-2.jar"), std::string::npos);
+  EXPECT_NE(log.str().find("instance i1: m-1.jar stays enabled beside m-2.jar of the same "
+                           "project: switching it off to m-1.jar.disabled failed: io: File exists "
+                           "(os error 17)"),
+            std::string::npos)
+      << log.str();
 }
 
 TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {

@@ -21,7 +21,7 @@ using testing_support::write_text;
 
 namespace {
 
-const fs::path kCorpus = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "crash";
+const fs::path kCorpus = fs::path(ZARVI_TESTDATA_DIR) / "crash";
 
 J to_json(const crash::CrashAnalysis& a) {
   return J::parse(a.to_json().dump());

@@ -102,6 +102,23 @@ TEST(ReadMrpack, IndexAndOverridesInArchiveOrder) {
   EXPECT_EQ(r->overrides[1].path, "config/a.cfg");
 }
 
+TEST(ReadMrpack, AnArchiveCutShortIsAZipError) {
+  // Wherever the cut falls (in an entry's data, in a deflated entry, in the directory), what is
+  // left is no archive, even where its front would still stream.
+  std::string whole =
+      build_mrpack(mrpack_index("P", {{"minecraft", "1.20.1"}}),
+                   {{"overrides/options.txt", std::string(4000, 'o'), ZipEntry::File, true},
+                    {"overrides/config/a.cfg", std::string(3000, 'a')}});
+  ASSERT_TRUE(modpack::read_mrpack(whole).ok());
+  for (size_t keep : {size_t{0}, size_t{21}, whole.size() / 4, whole.size() / 2,
+                      whole.size() * 3 / 4, whole.size() - 22, whole.size() - 1}) {
+    auto r = modpack::read_mrpack(whole.substr(0, keep));
+    ASSERT_FALSE(r.ok()) << keep;
+    EXPECT_EQ(r.error().text(), "zip: invalid Zip archive: Could not find central directory end")
+        << keep;
+  }
+}
+
 TEST(ReadMrpack, IndexShapeErrorsAreJson) {
   struct Case {
     std::string index;

@@ -71,6 +71,7 @@ TEST(ModrinthLookup, WhatEachAnswerGives) {
     int status;
     std::string body;
     std::optional<std::string> id;  // the version found
+    size_t cut = 0;                 // the body breaks off after this many bytes (0: whole)
   };
   const Case cases[] = {
       {"first of two", 200, std::string("[") + kVersion + "," + second + "]", "v1"},
@@ -88,10 +89,13 @@ TEST(ModrinthLookup, WhatEachAnswerGives) {
        std::nullopt},
       {"a key given twice", 200,
        R"([{"id":"a","id":"b","project_id":"p","version_number":"1","files":[]}])", std::nullopt},
+      // The answer came, but its body cannot be read whole: no result, not an error.
+      {"a body that breaks off", 200, std::string("[") + kVersion + "]", std::nullopt, 20},
   };
   for (const auto& c : cases) {
     Env env;
     env.answer("/v2/project/m/version", c.status, c.body);
+    if (c.cut) env.srv.cut_body("/modrinth/v2/project/m/version", c.cut);
     auto r = mods::find_modrinth_version(env.client, env.endpoints, "m", "fabric", "1.20.1");
     ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text();
     ASSERT_EQ(r->has_value(), c.id.has_value()) << c.what;

@@ -116,7 +116,7 @@ std::vector<HostilePack> hostile_mrpacks(const std::string& file_url,
     return build_mrpack(mrpack_index("Hostile", deps), {{"overrides/ok.txt", "ok"}, std::move(e)});
   };
   std::string good = build_mrpack(mrpack_index("Good", deps));
-  // An empty error: the archive reader's own "zip: ..." or "io: ..." text.
+  const std::string kNotWhole = "zip: invalid Zip archive: Could not find central directory end";
   std::vector<HostilePack> out = {
       {"dotdot", with_file("../x"), "unsafe path: ../x"},
       {"absolute", with_file("/x"), "unsafe path: /x"},
@@ -126,12 +126,12 @@ std::vector<HostilePack> hostile_mrpacks(const std::string& file_url,
       {"nul", with_file(std::string("mods/a\0/../../x", 15)),
        "unsafe path: " + std::string("mods/a\0/../../x", 15)},
       {"override-dotdot", with_override({"overrides/../x", "evil"}), "unsafe path: ../x"},
-      {"override-backslash", with_override({"overrides/..\\x", "evil"}),
-       "unsafe path: overrides/..\\x"},
+      {"override-backslash", with_override({"overrides/..\\..\\x", "evil"}),
+       "unsafe path: ..\\..\\x"},
       {"override-nul", with_override({std::string("overrides/a\0/../../x", 20), "evil"}),
-       "unsafe path: " + std::string("overrides/a\0/../../x", 20)},
+       "unsafe path: " + std::string("a\0/../../x", 10)},
       {"symlink", with_override({"overrides/link", "/etc/passwd", ZipEntry::Symlink}),
-       "unsafe path: overrides/link"},
+       "unsafe path: link"},
       {"no-index", build_zip({{"overrides/a.txt", "a"}}), "mrpack: missing modrinth.index.json"},
       {"duplicate-key",
        build_mrpack_text(R"({"formatVersion":1,"versionId":"1","name":"a","name":"b","files":[],)"
@@ -141,8 +141,9 @@ std::vector<HostilePack> hostile_mrpacks(const std::string& file_url,
        "mrpack: no minecraft version in dependencies"},
       {"bad-minecraft", build_mrpack(mrpack_index("BadGame", {{"minecraft", "../1.20.1"}})),
        "mrpack: invalid minecraft version: ../1.20.1"},
-      {"not-zip", "this is not a zip archive", ""},
-      {"truncated", good.substr(0, good.size() / 2), ""},
+      {"not-zip", "this is not a zip archive", kNotWhole},
+      {"truncated", good.substr(0, good.size() / 2), kNotWhole},
+      {"truncated-in-its-directory", good.substr(0, good.size() - 10), kNotWhole},
       {"bomb",
        build_mrpack(mrpack_index("Bomb", deps), {{"overrides/bomb.bin", std::string(1 << 20, '\0'),
                                                   ZipEntry::File, true, 0xFFFFFFF0u},

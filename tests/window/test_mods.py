@@ -213,10 +213,7 @@ class ModsTests(unittest.TestCase):
                 "mrpack_url": case["url"], "project_id": "p", "version_id": "v",
                 "version_number": "1", "sha1": case["sha1"]}})
             self.assertEqual(status, "error", name)
-            if case["error"]:
-                self.assertEqual(answer, case["error"], name)
-            else:
-                self.assertTrue(answer.startswith(("zip: ", "io: ")), f"{name}: {answer}")
+            self.assertEqual(answer, case["error"], name)
         root = s.data_file("")
         for d, dirs, files in os.walk(root):
             for n in dirs + files:
