@@ -65,7 +65,7 @@ Answer set_mod_enabled(Ctx& c, std::string instance_id, std::string filename, bo
 // Performance tuning.
 Answer fps_boost(Ctx& c, std::string instance_id);
 json::Out tuning_check_password(Ctx& c, std::string password);  // event loop
-json::Out tuning_detect_gpu(Ctx& c);                            // event loop
+json::Out tuning_detect_gpu(Ctx& c);
 Answer tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id);
 Answer tuning_list_resourcepacks(Ctx& c, std::string instance_id);
 Answer tuning_mega_boost(Ctx& c, std::string instance_id);

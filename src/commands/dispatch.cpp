@@ -260,8 +260,12 @@ bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandl
   const CommandDef* def = find(call.name);
   if (!def) return false;
   Ctx ctx{state, std::move(app)};
-  if (def->name == "tuning_check_password" || def->name == "tuning_detect_gpu") {
-    run_call(*def, ctx, call);  // answered on this thread, before returning
+  // The access check is answered on this thread, before returning, unless its argument text is
+  // far longer than any code: reading that would hold the window's thread, so it is read by a
+  // task (with the same answer). Everything else, the GPU query's child process included, runs
+  // as a task: the window's thread never waits for it.
+  if (def->name == "tuning_check_password" && call.args_json.size() <= kMaxArgsOnEventLoop) {
+    run_call(*def, ctx, call);
     return true;
   }
   platform::Runtime::global().spawn(

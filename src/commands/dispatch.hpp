@@ -20,8 +20,13 @@ struct Call {
   std::function<void(bool ok, std::string json_text)> reply;
 };
 
+// The longest argument text of tuning_check_password that is read on the calling thread.
+inline constexpr size_t kMaxArgsOnEventLoop = 4096;
+
 // True when the name is one of the 47 commands; the call is then answered (now or later by a
-// task). False means the caller rejects it with "Command {name} not found".
+// task). False means the caller rejects it with "Command {name} not found". Only
+// tuning_check_password is answered on the calling thread, before this returns, and only with an
+// argument text of at most kMaxArgsOnEventLoop bytes.
 bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandle> app);
 
 // The command names in table order.

@@ -211,7 +211,11 @@ Result<Captured> run_captured(const SpawnSpec& spec,
   std::string* sinks[2] = {&c.out, &c.err};
   Deadline deadline;
   if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
-  if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
+  auto keep = [&](int k, std::string_view bytes) {
+    std::string& sink = *sinks[k];
+    sink.append(bytes.substr(0, kMaxCaptured - std::min(kMaxCaptured, sink.size())));
+  };
+  if (!pump(child, deadline, keep)) {
     kill_group(child.pid);
     reap(child.pid);
     return LauncherError::io_other(spec.program.string() + " did not finish within " +
@@ -234,6 +238,10 @@ Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::millisecon
     size_t start = 0;
     for (size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
       if (on_line) on_line(std::string_view(p).substr(start, nl - start), k == 1);
+    p.erase(0, start);
+    // A line that never ends is handed over in pieces instead of growing without limit.
+    for (start = 0; p.size() - start > kMaxCaptured; start += kMaxCaptured)
+      if (on_line) on_line(std::string_view(p).substr(start, kMaxCaptured), k == 1);
     p.erase(0, start);
     if (bytes.empty() && !p.empty()) {
       if (on_line) on_line(p, k == 1);

@@ -24,7 +24,7 @@ struct GpuInfo {
 
 // The shell text that lists the display controllers.
 inline constexpr std::string_view kGpuQuery = "lspci -mm | grep -i 'VGA\\|3D\\|Display'";
-// The listing is given up after this long (the caller may be the window's thread).
+// The listing is given up after this long: a listing that hangs counts as no answer.
 inline constexpr std::chrono::milliseconds kGpuQueryLimit{5000};
 
 // The name from the listing's output: the vendor and device fields of its first line, trimmed

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,7 @@ struct Faults {
   std::size_t cut = std::string::npos;
   std::size_t chunk = 0;
   std::chrono::milliseconds pause{0};
+  bool hold = false;
 };
 
 struct Route {
@@ -60,6 +62,15 @@ struct FixtureServer::Impl {
   std::chrono::milliseconds delay{0};
   std::vector<std::shared_ptr<LogEntry>> log;
   std::atomic<std::uint64_t> seq{0};
+  // Requests waiting in a hold, by path; `released` wakes them (also when the server ends).
+  std::map<std::string, std::size_t, std::less<>> holding;
+  std::condition_variable released;
+  bool stopping = false;
+
+  bool held_now(const std::string& path) const {
+    auto it = faults.find(path);
+    return !stopping && it != faults.end() && it->second.hold;
+  }
 
   // Marks the end of a request when the server drops the answer (after its last byte).
   struct InFlight {
@@ -102,6 +113,17 @@ struct FixtureServer::Impl {
       wait = delay;
     }
     if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    if (fault.hold) {
+      std::unique_lock lk(mu);
+      ++holding[req.path];
+      released.wait(lk, [&] { return !held_now(req.path); });
+      --holding[req.path];
+      // The route as it is now: a test may have replaced it while the request waited.
+      if (auto it = routes.find(req.path); it != routes.end()) {
+        route = it->second;
+        found = true;
+      }
+    }
 
     FixtureReply reply;
     std::shared_ptr<const std::string> body;
@@ -184,6 +206,11 @@ FixtureServer::FixtureServer() : impl_(new Impl) {
 }
 
 FixtureServer::~FixtureServer() {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->stopping = true;
+  }
+  impl_->released.notify_all();
   impl_->srv.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -244,9 +271,25 @@ void FixtureServer::slow_body(const std::string& path, std::size_t chunk,
   impl_->faults[path].pause = pause;
 }
 
-void FixtureServer::clear_faults(const std::string& path) {
+void FixtureServer::hold(const std::string& path) {
   std::lock_guard lk(impl_->mu);
-  impl_->faults.erase(path);
+  impl_->faults[path].hold = true;
+}
+
+void FixtureServer::release(const std::string& path) {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->faults[path].hold = false;
+  }
+  impl_->released.notify_all();
+}
+
+void FixtureServer::clear_faults(const std::string& path) {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->faults.erase(path);
+  }
+  impl_->released.notify_all();
 }
 
 void FixtureServer::set_delay(std::chrono::milliseconds delay) {
@@ -266,6 +309,12 @@ std::size_t FixtureServer::count(std::string_view path) const {
   std::lock_guard lk(impl_->mu);
   return static_cast<std::size_t>(std::count_if(
       impl_->log.begin(), impl_->log.end(), [&](const auto& e) { return e->req.path == path; }));
+}
+
+std::size_t FixtureServer::held(std::string_view path) const {
+  std::lock_guard lk(impl_->mu);
+  auto it = impl_->holding.find(path);
+  return it == impl_->holding.end() ? 0 : it->second;
 }
 
 std::size_t FixtureServer::peak_concurrency(std::string_view prefix) const {

@@ -6,6 +6,7 @@
 //   auto f = srv.add_file("/x.jar", bytes);        // f.url, f.sha1, f.size for the documents
 //   srv.add_handler("/token", [](const RecordedRequest& r) { return FixtureReply{200, "{}"}; });
 //   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, add_redirect
+//   srv.hold("/x.jar"); ... srv.held("/x.jar") ... srv.release("/x.jar");  // a step held open
 //   srv.set_delay(std::chrono::milliseconds(20)); // added before every answer
 //   srv.requests(); srv.count("/x.jar"); srv.peak_concurrency("/assets/");
 //
@@ -95,7 +96,11 @@ class FixtureServer {
   void cut_body(const std::string& path, std::size_t bytes);
   // send the body in pieces of `chunk` bytes with `pause` before each one;
   void slow_body(const std::string& path, std::size_t chunk, std::chrono::milliseconds pause);
-  // no fault any more.
+  // keep every request to the path waiting before its answer until release(path) (or the end
+  // of the server); the answer is the route's own then;
+  void hold(const std::string& path);
+  void release(const std::string& path);
+  // no fault any more (a held request goes on).
   void clear_faults(const std::string& path);
   // Added before every answer, on every route.
   void set_delay(std::chrono::milliseconds delay);
@@ -104,6 +109,8 @@ class FixtureServer {
   std::vector<RecordedRequest> requests() const;
   // How many requests asked for this exact path.
   std::size_t count(std::string_view path) const;
+  // How many requests to this exact path wait in a hold now.
+  std::size_t held(std::string_view path) const;
   // The most requests that were in progress at one moment (from arrival to the last body byte),
   // over all paths or over the paths that start with `prefix`.
   std::size_t peak_concurrency(std::string_view prefix = "") const;

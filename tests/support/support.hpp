@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -78,6 +79,27 @@ struct Reply {
   // The rejection text (the JSON string's content).
   std::string error() const;
 };
+
+// A call handed to dispatch_command whose answer is awaited later.
+class PendingCall {
+ public:
+  bool dispatched() const { return dispatched_; }
+  // True once the answer is there.
+  bool answered() const;
+  // Waits for the answer; a Reply with "timed out waiting for the answer" when it does not come.
+  Reply wait(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+
+ private:
+  friend PendingCall call_async(const AppState&, const std::string&, const std::string&,
+                                std::shared_ptr<AppHandle>);
+  bool dispatched_ = false;
+  std::shared_future<std::pair<bool, std::string>> answer_;
+};
+
+// Calls a command through dispatch_command and returns as soon as dispatch_command has returned.
+PendingCall call_async(const AppState& state, const std::string& name,
+                       const std::string& args_json = "{}",
+                       std::shared_ptr<AppHandle> app = nullptr);
 
 // Calls a command through dispatch_command and waits for its answer.
 Reply call(const AppState& state, const std::string& name, const std::string& args_json = "{}",
