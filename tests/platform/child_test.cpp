@@ -69,7 +69,7 @@ const Runner kRunners[] = {
      [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
     {"run_with_limit",
      [](const platform::SpawnSpec& spec) {
-       auto run = platform::run_with_limit(spec, 300ms, nullptr);
+       auto run = platform::run_with_limit(spec, 300ms);
        return run.ok() && run->timed_out;
      }},
 };
