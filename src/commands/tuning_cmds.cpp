@@ -3,12 +3,12 @@
 // been checked successfully in this process.
 #include "commands/commands.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
 #include "tuning/option_file.hpp"
 #include "tuning/pvp.hpp"
 #include "tuning/resourcepacks.hpp"
-#include "tuning/text.hpp"
 #include "tuning/ultra.hpp"
 
 namespace commands {
@@ -74,7 +74,7 @@ Answer tuning_mega_boost(Ctx& c, std::string instance_id) {
   tuning::FpsBoostResult mods = install_fps_mods(c, inst, set->first, slugs);
   bool nvidium = false;
   for (const auto& name : mods.installed)
-    if (tuning::to_lower(name).find("nvidium") != std::string::npos) {
+    if (text::to_lower(name).find("nvidium") != std::string::npos) {
       nvidium = true;
       break;
     }

@@ -9,9 +9,8 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "crash/analysis.hpp"
-#include "crash/text.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -121,7 +120,7 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
     std::memcpy(bufs[cur].get(), all.data() + piece.size(), held);
   }
   if (held != 0) return std::nullopt;  // the file ends inside a character
-  return tail_chars(use_joined ? std::string_view(joined) : last, n);
+  return text::tail_chars(use_joined ? std::string_view(joined) : last, n);
 }
 
 CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
@@ -140,7 +139,7 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
     if (auto tail = read_tail(*crash_file, kFileTailChars)) text += *tail;
   }
   out.issues = detect_issues(text, installed_names(root, instance_id));
-  out.raw_excerpt = tail_chars(text, kExcerptChars);
+  out.raw_excerpt = text::tail_chars(text, kExcerptChars);
   std::error_code ec;
   if (fs::exists(log, ec)) out.log_path = text::path_text(log);
   if (crash_file) out.crash_path = text::path_text(*crash_file);

@@ -1,9 +1,8 @@
 // The four rules of the crash analysis, written as plain scanners.
 #include <algorithm>
 
+#include "core/text.hpp"
 #include "crash/analysis.hpp"
-#include "crash/text.hpp"
-#include "mods/mods.hpp"
 
 namespace crash {
 
@@ -14,6 +13,12 @@ constexpr std::string_view kMixinReason2 = "' konnte nicht angewendet werden";
 constexpr std::string_view kReportReason = "Im Crash-Report als Verursacher markiert";
 // A "(" after this character position of the mod piece starts no group.
 constexpr size_t kLastGroupStart = 200;
+
+// An ASCII letter, an ASCII digit, "_" or "-".
+bool is_id_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
 
 bool contains(std::string_view s, std::string_view what) {
   return s.find(what) != std::string_view::npos;
@@ -85,7 +90,7 @@ std::optional<std::string> wanted_by_of(std::string_view line) {
   std::string_view part = before.substr(open + 1);
   part = part.substr(0, part.find('('));
   part = part.substr(0, part.find(')'));
-  return std::string(trim(part));
+  return std::string(text::trim(part));
 }
 
 bool is_version_char(char c) {
@@ -95,7 +100,7 @@ bool is_version_char(char c) {
 
 std::optional<std::string> required_version_of(std::string_view line) {
   auto piece = piece_after(line, "requires version");
-  auto word = piece ? first_word(*piece) : std::nullopt;
+  auto word = piece ? text::first_word(*piece) : std::nullopt;
   if (!word) return std::nullopt;
   // Every byte of a character outside ASCII is no version character, so the ends strip by byte.
   std::string_view w = *word;
@@ -106,7 +111,7 @@ std::optional<std::string> required_version_of(std::string_view line) {
 
 std::optional<std::string> current_version_of(std::string_view line) {
   auto piece = piece_after(line, ", got ");
-  auto word = piece ? first_word(*piece) : std::nullopt;
+  auto word = piece ? text::first_word(*piece) : std::nullopt;
   if (!word) return std::nullopt;
   std::string_view w = *word;
   while (!w.empty() && (w.back() == '.' || w.back() == '!')) w.remove_suffix(1);
@@ -129,9 +134,9 @@ void dependency_rule(std::string_view line, std::vector<CrashIssue>& out) {
 
 std::optional<std::string> installed_file_for(std::string_view name,
                                               const std::vector<std::string>& installed) {
-  std::string needle = mods::lower_key(name);
+  std::string needle = text::to_lower(name);
   for (const auto& file : installed)
-    if (contains(mods::lower_key(file), needle)) return file;
+    if (contains(text::to_lower(file), needle)) return file;
   return std::nullopt;
 }
 
@@ -160,14 +165,14 @@ void mods_section_rule(std::string_view text, const std::vector<std::string>& in
                        std::vector<CrashIssue>& out) {
   size_t at = text.find("-- Mods --");
   if (at == std::string_view::npos) return;
-  std::string_view section = head_chars(text.substr(at), kModsSectionChars);
+  std::string_view section = text::head_chars(text.substr(at), kModsSectionChars);
   for (std::string_view line : lines_of(section)) {
     if (!contains(line, "(*)")) continue;
-    std::string_view s = trim(line);
+    std::string_view s = text::trim(line);
     while (!s.empty() && s.front() == '|') s.remove_prefix(1);
-    s = trim(s);
+    s = text::trim(s);
     while (s.starts_with("(*)")) s.remove_prefix(3);
-    s = trim(s);
+    s = text::trim(s);
     size_t n = 0;
     while (n < s.size() && is_id_char(s[n])) ++n;
     std::string_view token = s.substr(0, n);

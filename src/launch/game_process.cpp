@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "core/fd.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "platform/child.hpp"
 
 namespace launch {
@@ -36,12 +36,7 @@ std::optional<int> GameProcess::reap() {
 }
 
 std::string mask_secret(std::string line, const std::string& secret) {
-  if (secret.empty()) return line;
-  size_t pos = 0;
-  while ((pos = line.find(secret, pos)) != std::string::npos) {
-    line.replace(pos, secret.size(), kTokenMask);
-    pos += std::char_traits<char>::length(kTokenMask);
-  }
+  text::replace_all(line, secret, kTokenMask);
   return line;
 }
 

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "java/runtime.hpp"
 #include "launch/command.hpp"
 #include "launch/game_process.hpp"
@@ -117,11 +117,8 @@ Result<std::optional<JoinServer>> join_target(const std::optional<JoinServer>& s
   const std::string& host = endpoints.community_host;
   if (host.empty() || host.front() == '-')
     return LauncherError::other("invalid server host: " + host);
-  auto lower = [](std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-  };
-  const uint16_t port = lower(server->host) == lower(host) ? server->port : 25565;
+  const uint16_t port =
+      text::ascii_lower(server->host) == text::ascii_lower(host) ? server->port : 25565;
   return std::optional<JoinServer>(JoinServer{host, port});
 }
 

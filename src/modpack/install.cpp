@@ -10,6 +10,7 @@
 #include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
+#include "core/text.hpp"
 #include "core/uuid.hpp"
 #include "launch/reservation.hpp"
 #include "platform/download_engine.hpp"
@@ -21,12 +22,7 @@ namespace modpack {
 namespace {
 
 bool is_http_url(std::string_view url) {
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  std::string head = lower(url.substr(0, 8));
+  std::string head = text::ascii_lower(url.substr(0, 8));
   return head.starts_with("http://") || head.starts_with("https://");
 }
 

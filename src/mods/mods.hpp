@@ -59,7 +59,4 @@ Result<std::string> install_resource(http::Client& client, const std::filesystem
 // sodium.jar.part, "x" -> "x.jar.part").
 std::filesystem::path mod_part_path(const std::filesystem::path& target);
 
-// The sort key of the listing: the Unicode lower-case form of the text (exposed for the tests).
-std::string lower_key(std::string_view utf8);
-
 }  // namespace mods

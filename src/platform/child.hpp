@@ -77,16 +77,13 @@ inline constexpr size_t kMaxCaptured = 1 << 20;
 Result<Captured> run_captured(const SpawnSpec& spec,
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-// A child run to its end under a time limit, its output handed over line by line (without the
-// line break; `err` tells standard error from standard output; the last line may lack a break).
-// A line longer than kMaxCaptured bytes is handed over in pieces of that size.
+// A child run to its end under a time limit. It writes to the launcher's own standard output and
+// error (nothing is read from it, so no output can fill the launcher's memory) and leads a process
+// group of its own, as in run_captured.
 struct LimitedRun {
   int wait_status = 0;     // as waitpid gives it; only meaningful when not timed out
   bool timed_out = false;  // the limit passed: the child and its group were killed, it was reaped
 };
-// The child leads a process group of its own, as in run_captured.
-Result<LimitedRun> run_with_limit(
-    const SpawnSpec& spec, std::chrono::milliseconds limit,
-    const std::function<void(std::string_view line, bool err)>& on_line);
+Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit);
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "core/fd.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "platform/process.hpp"
 #include "updater/script.hpp"
 
@@ -52,12 +53,6 @@ struct Sha256 {
     return s;
   }
 };
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 void emit_progress(Emitter& events, uint64_t received, uint64_t total) {
   json::Out p = json::Out::array();
@@ -152,7 +147,7 @@ Status apply_update(Emitter& events, http::Client& client, const std::string& ur
                                "ELF",
                                4))
     return LauncherError::other("update: the download is not a Linux executable");
-  if (offer->sha256 && lower(*offer->sha256) != digest.hex())
+  if (offer->sha256 && text::ascii_lower(*offer->sha256) != digest.hex())
     return LauncherError::other("update: the download does not match the release's sha256");
 
   TRY_VOID(fsx::write_atomic(

@@ -1,7 +1,6 @@
 // crash::analyze over real files: the corpus of logs and crash reports (file in, issues out), and
 // what missing, odd or broken files give.
 #include "crash/analysis.hpp"
-#include "crash/text.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

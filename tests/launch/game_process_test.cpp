@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "launch/game_process.hpp"
 #include "platform/child.hpp"
 #include "support/support.hpp"

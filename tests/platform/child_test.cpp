@@ -71,7 +71,7 @@ const Runner kRunners[] = {
      [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
     {"run_with_limit",
      [](const platform::SpawnSpec& spec) {
-       auto run = platform::run_with_limit(spec, 300ms, nullptr);
+       auto run = platform::run_with_limit(spec, 300ms);
        return run.ok() && run->timed_out;
      }},
 };
@@ -133,16 +133,6 @@ TEST(CapturedOutput, KeepsTheFirstMebibyteOfEachStreamAndDrainsTheRest) {
   auto small = platform::run_captured(shell("printf 'a\\nb'"));
   ASSERT_TRUE(small);
   EXPECT_EQ(small->out, "a\nb");
-}
-
-TEST(CapturedOutput, AnEndlessLineReachesItsReaderInPieces) {
-  std::vector<size_t> lines;
-  auto run = platform::run_with_limit(
-      shell("head -c 2621440 /dev/zero | tr '\\0' x; echo; echo short"), std::chrono::seconds(60),
-      [&](std::string_view line, bool) { lines.push_back(line.size()); });
-  ASSERT_TRUE(run) << run.error().text();
-  EXPECT_EQ(lines, (std::vector<size_t>{platform::kMaxCaptured, platform::kMaxCaptured,
-                                        2621440 - 2 * platform::kMaxCaptured, 5}));
 }
 
 }  // namespace

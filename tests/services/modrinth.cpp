@@ -9,6 +9,7 @@
 #include "services/modrinth.hpp"
 
 #include "core/sha1.hpp"
+#include "core/text.hpp"
 #include "support/mrpack_builder.hpp"
 
 namespace fixture_services {
@@ -103,11 +104,6 @@ struct Renderer {
 
 bool contains(const std::vector<std::string>& list, const std::string& v) {
   return std::find(list.begin(), list.end(), v) != list.end();
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Every facet group must hold: project_type, categories (loaders travel there) and versions.
@@ -315,14 +311,14 @@ static const Area kModrinth("modrinth", [](Services& s) {
                             {{"hits", {nullptr, {{"project_id", nullptr}, {"title", nullptr}}}},
                              {"total_hits", nullptr}});
         json facets = parse_or_null(q["facets"]);
-        std::string text = lower(q["query"]);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+        std::string wanted = text::ascii_lower(q["query"]);
+        while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+        while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
         json hits = json::array();
         for (const auto& p : cat.projects) {
           if (!matches(p, facets)) continue;
-          if (!text.empty() && lower(p.title).find(text) == std::string::npos &&
-              lower(p.slug).find(text) == std::string::npos)
+          if (!wanted.empty() && text::ascii_lower(p.title).find(wanted) == std::string::npos &&
+              text::ascii_lower(p.slug).find(wanted) == std::string::npos)
             continue;
           hits.push_back(render.hit(p));
         }

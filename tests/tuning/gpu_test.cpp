@@ -31,6 +31,9 @@ TEST(Gpu, NameFromListing) {
       {"", ""},
       {"garbage without quotes\n", ""},
       {"00:02.0 \"VGA\" \"Odd\xFF Inc\" \"Card\"", "Odd\xEF\xBF\xBD Inc Card"},
+      // Unicode white space around the pieces goes too (U+00A0, U+3000, U+2003, U+0085).
+      {"00:02.0 \"VGA\" \"\xC2\xA0Intel\xE3\x80\x80\" \"\xE2\x80\x83UHD 620\xC2\x85\"\n",
+       "Intel UHD 620"},
   };
   for (const auto& [out, name] : cases) EXPECT_EQ(tuning::gpu_name_from_listing(out), name) << out;
 }
