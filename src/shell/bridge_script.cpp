@@ -1,6 +1,6 @@
 #include "shell/bridge_script.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 constexpr std::string_view kTemplate = R"JS((() => {
@@ -105,4 +105,4 @@ std::string bridge_script(std::string_view token, std::string_view endpoints_jso
   return s;
 }
 
-}  // namespace webview
+}  // namespace shell
