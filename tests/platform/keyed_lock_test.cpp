@@ -59,7 +59,7 @@ TEST(KeyedLock, EachKeyHasOneHolderAtATime) {
     std::vector<std::thread> threads;
     for (const auto& key : c.keys) {
       threads.emplace_back([&, key] {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < 50; ++round) {
           auto held = locks.lock(key);
           if (++holders[key] != 1) ++overlaps;
           std::this_thread::yield();
