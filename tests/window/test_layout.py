@@ -223,6 +223,9 @@ class LayoutTests(unittest.TestCase):
         self.log_follows_its_end()
         self.press("+ Neues Modpack")
         self.check("new-instance", "return document.querySelectorAll('.version-row').length > 1")
+        s.execute("[...document.querySelectorAll('.modal .loader-tab')]"
+                  "  .find((t) => t.innerText.startsWith('NeoForge')).click()")
+        self.check("new-instance-neoforge", "return !!document.querySelector('.loader-warn')")
         self.close_dialog()
         self.press("⚡ FPS Boost")
         self.check("fps-boost", "return !!document.querySelector('.fps-result-block')")
