@@ -102,7 +102,7 @@ export function CrashModal(props: {
             ))
           )}
         </div>
-        <button type="button" className="btn ghost small-btn" onClick={() => setLogOpen((o) => !o)}>
+        <button type="button" className="btn ghost small-btn log-toggle" onClick={() => setLogOpen((o) => !o)}>
           {logOpen ? "▾ Log einklappen" : "▸ Log anzeigen"}
         </button>
         {logOpen && <pre className="crash-log">{analysis.raw_excerpt}</pre>}
