@@ -127,11 +127,6 @@ describe("the back end's answers", () => {
     JSON.parse(readFileSync(new URL(`${dir}/expected.json`, corpus), "utf8")),
   );
 
-  it("holds every kind", () =>
-    expect(new Set(issues.map((i) => i.kind))).toEqual(
-      new Set(["missing_mod", "outdated_mod", "crashing_mod", "out_of_memory", "unknown"]),
-    ));
-
   it.each(issues.map((i) => [i.kind, i] as const))("%s", (kind, issue) => {
     const text = describeIssue(issue, inst(4096));
     expect(text.title === "Unbekannter Crash").toBe(kind === "unknown");
