@@ -82,6 +82,14 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
   return sorted;
 }
 
+Result<std::vector<std::string>> file_names(const fs::path& root, std::string_view instance_id) {
+  auto mods = TRY(list(root, instance_id));
+  std::vector<std::string> names;
+  names.reserve(mods.size());
+  for (auto& m : mods) names.push_back(std::move(m.filename));
+  return names;
+}
+
 Status set_enabled(const fs::path& root, std::string_view instance_id, std::string_view filename,
                    bool enabled) {
   TRY_VOID(check_instance_id(instance_id));
