@@ -241,7 +241,10 @@ class Engine final : public DownloadEngine::Impl {
     CURL* h = t->easy;
     curl_easy_setopt(h, CURLOPT_URL, t->job.url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
+    // Never CURLOPT_PIPEWAIT: a transfer that waits for a busy connection to show whether it can
+    // carry more streams is outside every time limit, and when that connection belongs to one of
+    // the client's own requests (another curl loop) nothing here ever wakes it again. A transfer
+    // takes an idle or multiplexed connection, or opens its own.
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Engine::on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, t.get());

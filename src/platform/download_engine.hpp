@@ -1,7 +1,8 @@
 #pragma once
 // Parallel verified downloads: one curl multi loop on a thread of its own, sharing connections,
 // DNS answers and TLS sessions with the http::Client the jobs name (HTTP/2 streams where the
-// server offers them).
+// server offers them). A transfer never waits for a connection that another request holds, so
+// the client's time limits hold for it whatever else the client is doing.
 //
 // A job streams its body into a part file beside the target, hashing while it writes. The part
 // file is created on the first body byte, after the status was checked, so a refused status or a

@@ -5,7 +5,7 @@
 //   FixtureServer srv;
 //   auto f = srv.add_file("/x.jar", bytes);        // f.url, f.sha1, f.size for the documents
 //   srv.add_handler("/token", [](const RecordedRequest& r) { return FixtureReply{200, "{}"}; });
-//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, add_redirect
+//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, stall, add_redirect
 //   srv.set_delay(std::chrono::milliseconds(20)); // added before every answer
 //   srv.requests(); srv.count("/x.jar"); srv.peak_concurrency("/assets/");
 //
@@ -95,6 +95,14 @@ class FixtureServer {
   void cut_body(const std::string& path, std::size_t bytes);
   // send the body in pieces of `chunk` bytes with `pause` before each one;
   void slow_body(const std::string& path, std::size_t chunk, std::chrono::milliseconds pause);
+  // send the head and the first `bytes` bytes of the body, then nothing more until the server
+  // ends (the connection stays open); npos: send nothing at all, not even the head;
+  void stall(const std::string& path, std::size_t bytes = std::string::npos);
+  // announce `length` bytes whatever the body holds: a longer or a shorter body than announced;
+  void announce_length(const std::string& path, std::uint64_t length);
+  // send the route's body over and over without end, with a Content-Length of 1 TiB or with
+  // none (the body would end when the connection closes);
+  void endless_body(const std::string& path, bool with_length);
   // no fault any more.
   void clear_faults(const std::string& path);
   // Added before every answer, on every route.
