@@ -102,17 +102,29 @@ class Engine final : public DownloadEngine::Impl {
   static size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * n;
+    const std::uint64_t cap = t->client->options.max_file_bytes;
     if (!t->body_started) {
       if ((t->error = status_error(t->easy, t->job.url))) return 0;
+      // Announced past the cap: refused before a byte reaches the disk.
+      curl_off_t announced = -1;
+      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (!t->job.size && announced > 0 && static_cast<std::uint64_t>(announced) > cap) {
+        t->error = http::too_large_error(t->job.url, cap);
+        return 0;
+      }
       t->body_started = true;
     }
     if (t->file->failed) return 0;  // the sink could not create or write the part file
-    // A body that runs past its known size is not the file: it stops here, before it can fill
-    // the disk.
+    // A body that runs past its known size is not the file, and one of unknown size may not grow
+    // past the cap, whatever length was announced: it stops here, before it can fill the disk.
     if (t->job.size && t->received + len > *t->job.size) {
       t->error = LauncherError::http("error reading response body for url (" + t->job.url +
                                      "): body longer than its known size of " +
                                      std::to_string(*t->job.size) + " bytes");
+      return 0;
+    }
+    if (!t->job.size && t->received + len > cap) {
+      t->error = http::too_large_error(t->job.url, cap);
       return 0;
     }
     if (!t->sink->write(t->file, std::string_view(data, len))) {
@@ -201,6 +213,11 @@ class Engine final : public DownloadEngine::Impl {
   }
 
   void start(const SetPtr& set, DownloadJob job) {
+    if (job.url.find('\0') != std::string::npos) {  // never sent cut short
+      deliver(set,
+              {job.target, http::detail::send_error(job.url, CURLE_URL_MALFORMAT, nullptr), false});
+      return;
+    }
     std::string key = path_key(job.target);
     if (auto it = flights_.find(key); it != flights_.end()) {
       if (it->second->abandoned) {
@@ -272,6 +289,7 @@ class Engine final : public DownloadEngine::Impl {
                     : http::detail::send_error(t->job.url, rc, t->errbuf);
     }
     if (!failure && !t->body_started) failure = status_error(t->easy, t->job.url);  // empty body
+    if (!failure) http::detail::drop_if_unread(t->easy);
     release_handle(*t);
     if (failure) {
       Sink::discard(*t->file);

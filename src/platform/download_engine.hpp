@@ -54,7 +54,8 @@ struct DownloadJob {
   std::string url;
   std::filesystem::path target;
   // The file's known size. Reuse::SizeOrSha1 keeps a target of this size; a fetched body that
-  // runs past it stops with LauncherError::Http. Otherwise the body is judged by its digest.
+  // runs past it stops with LauncherError::Http. Otherwise the body is judged by its digest, and
+  // may not grow past the client's max_file_bytes (LauncherError::Http, the part file deleted).
   std::optional<std::uint64_t> size;
   // 40 lower-case hexadecimal digits, compared exactly. None: the body is moved into place
   // unchecked.

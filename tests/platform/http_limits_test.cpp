@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -96,6 +97,89 @@ TEST(HttpLimits, AFileBodyThatRunsPastItsKnownSizeStops) {
   job.size = 200000;
   ASSERT_TRUE(platform::download(client, job).ok());
   EXPECT_EQ(fs::file_size(dir.path() / "client.jar"), 200000u);
+}
+
+TEST(HttpLimits, EndlessAndShortDocumentsAreRefused) {
+  FixtureServer srv;
+  http::Client client(quick_limits());
+  struct Case {
+    std::string path;
+    std::function<void(const std::string&)> fault;
+    std::string error;  // after "http: error reading response body for url (<url>): "
+  } cases[] = {
+      {"/endless.json", [&](const std::string& p) { srv.endless_body(p, false); },
+       "response body larger than 4096 bytes"},
+      {"/endless-length.json", [&](const std::string& p) { srv.endless_body(p, true); },
+       "response body larger than 4096 bytes"},
+      {"/short.json", [&](const std::string& p) { srv.announce_length(p, 3000); }, ""},
+  };
+  for (const auto& c : cases) {
+    srv.add_json(c.path, "[" + std::string(1000, ' ') + "]");
+    c.fault(c.path);
+    auto r = client.get(srv.url(c.path));
+    ASSERT_FALSE(r) << c.path;
+    const std::string head =
+        "http: error reading response body for url (" + srv.url(c.path) + "): ";
+    EXPECT_TRUE(starts_with(r.error().text(), head + c.error)) << r.error().text();
+  }
+}
+
+TEST(HttpLimits, AFileOfUnknownSizeStopsAtTheClientsCap) {
+  FixtureServer srv;
+  TempDir dir;
+  http::ClientOptions o;
+  o.max_file_bytes = 64 << 10;
+  http::Client client(o);
+  auto exact = srv.add_file("/exact.bin", std::string(64 << 10, 'x'));
+  auto over = srv.add_file("/over.bin", std::string((64 << 10) + 1, 'o'));
+  auto endless = srv.add_file("/endless.bin", std::string(1000, 'e'));
+  srv.endless_body("/endless.bin", /*with_length=*/false);
+  auto known = srv.add_file("/known.bin", std::string(100 << 10, 'k'));
+  auto fetch = [&](const FixtureServer::File& f, std::optional<std::uint64_t> size) {
+    return platform::download(client, {f.url, dir.path() / "f.bin", size, {}, {}, {}, {}});
+  };
+  ASSERT_TRUE(fetch(exact, {}));
+  EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 64u << 10);
+  for (const auto* f : {&over, &endless}) {
+    fs::remove(dir.path() / "f.bin");
+    Status st = fetch(*f, {});
+    ASSERT_FALSE(st) << f->url;
+    EXPECT_EQ(st.error().text(), "http: error reading response body for url (" + f->url +
+                                     "): response body larger than 65536 bytes");
+    EXPECT_FALSE(fs::exists(dir.path() / "f.bin"));
+    EXPECT_FALSE(fs::exists(dir.path() / "f.part"));
+  }
+  // A file whose size the job knows is held to that size instead.
+  ASSERT_TRUE(fetch(known, known.size));
+  EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 100u << 10);
+}
+
+TEST(HttpLimits, AnAnswerLongerThanItsLengthGivesThatLengthAndSpoilsNoLaterRequest) {
+  FixtureServer srv;
+  TempDir dir;
+  srv.add_file("/long", std::string(5000, 'L'));
+  srv.announce_length("/long", 100);
+  // The head goes out first and alone, so the client reads no byte past the length.
+  srv.slow_body("/long", 5000, std::chrono::milliseconds(20));
+  srv.add_file("/next", "next body");
+  http::Client client;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto doc = client.get(srv.url("/long"));
+    ASSERT_TRUE(doc) << doc.error().text();
+    EXPECT_EQ(doc->body, std::string(100, 'L'));
+    auto next = client.get(srv.url("/next"));
+    ASSERT_TRUE(next) << next.error().text();
+    EXPECT_EQ(next->body, "next body");
+    platform::DownloadJob file{srv.url("/long"), dir.path() / "long.bin", {}, {}, {}, {}, {}};
+    Status st = platform::download(client, file);
+    ASSERT_TRUE(st) << st.error().text();
+    EXPECT_EQ(testing_support::read_text(dir.path() / "long.bin"), std::string(100, 'L'));
+    platform::DownloadJob after{srv.url("/next"), dir.path() / "next.bin", {}, {}, {}, {}, {}};
+    st = platform::download(client, after);
+    ASSERT_TRUE(st) << st.error().text();
+    EXPECT_EQ(testing_support::read_text(dir.path() / "next.bin"), "next body");
+  }
 }
 
 // What the stalled transfers use, held by every thread that runs one.

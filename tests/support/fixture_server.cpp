@@ -28,6 +28,7 @@ struct Faults {
   std::optional<std::size_t> stall;  // npos: not even the head
   std::optional<std::uint64_t> announce;
   enum Endless { No, WithLength, WithoutLength } endless = No;
+  std::uint64_t give_up = 0;
 };
 
 struct Route {
@@ -152,7 +153,9 @@ struct FixtureServer::Impl {
     auto pause = fault.pause;
     if (fault.endless != Faults::No) {
       // The body again and again, from wherever the transfer stands.
-      auto repeat = [body, chunk, token](std::size_t offset, httplib::DataSink& sink) {
+      auto repeat = [body, chunk, token, give_up = fault.give_up](std::size_t offset,
+                                                                  httplib::DataSink& sink) {
+        if (offset >= give_up) return false;
         std::size_t at = offset % body->size();
         return sink.write(body->data() + at, std::min(chunk, body->size() - at));
       };
@@ -305,9 +308,10 @@ void FixtureServer::announce_length(const std::string& path, std::uint64_t lengt
   impl_->faults[path].announce = length;
 }
 
-void FixtureServer::endless_body(const std::string& path, bool with_length) {
+void FixtureServer::endless_body(const std::string& path, bool with_length, std::uint64_t give_up) {
   std::lock_guard lk(impl_->mu);
   impl_->faults[path].endless = with_length ? Faults::WithLength : Faults::WithoutLength;
+  impl_->faults[path].give_up = give_up;
 }
 
 void FixtureServer::clear_faults(const std::string& path) {

@@ -100,9 +100,12 @@ class FixtureServer {
   void stall(const std::string& path, std::size_t bytes = std::string::npos);
   // announce `length` bytes whatever the body holds: a longer or a shorter body than announced;
   void announce_length(const std::string& path, std::uint64_t length);
-  // send the route's body over and over without end, with a Content-Length of 1 TiB or with
-  // none (the body would end when the connection closes);
-  void endless_body(const std::string& path, bool with_length);
+  // send the route's body over and over, with a Content-Length of 1 TiB or with none (the body
+  // would end when the connection closes), until the client stops reading; a client that never
+  // stops gets the connection closed after `give_up` bytes, so a test of a missing cap fails
+  // instead of filling the disk;
+  void endless_body(const std::string& path, bool with_length,
+                    std::uint64_t give_up = std::uint64_t{256} << 20);
   // no fault any more.
   void clear_faults(const std::string& path);
   // Added before every answer, on every route.

@@ -2,8 +2,10 @@
 // sessions), a small pool of idle easy handles, and the transfer limits every request gets.
 #include "platform/http/client.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,6 +76,7 @@ struct HeaderSink {
 // outlive the transfer.
 curl_slist* prepare(CURL* h, const Request& r) {
   curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  if (!r.follow_redirects) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   if (r.method == "GET") {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (r.method == "HEAD") {
@@ -156,6 +159,18 @@ LauncherError body_error(const std::string& url, CURLcode code, const char* errb
                              "): " + reason_of(code, errbuf));
 }
 
+void drop_if_unread(CURL* h) {
+  long version = 0;
+  curl_socket_t sock = CURL_SOCKET_BAD;
+  curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+  if (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1) return;
+  // The connection as it was left: none when libcurl closed it already.
+  if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK || sock == CURL_SOCKET_BAD)
+    return;
+  pollfd p{sock, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0) ::shutdown(sock, SHUT_RDWR);
+}
+
 }  // namespace detail
 
 Client::Impl::Impl(ClientOptions o) : options(std::move(o)) {
@@ -211,6 +226,11 @@ std::string Response::header(std::string_view name) const {
   return {};
 }
 
+LauncherError too_large_error(const std::string& url, std::uint64_t limit) {
+  return LauncherError::http("error reading response body for url (" + url +
+                             "): response body larger than " + std::to_string(limit) + " bytes");
+}
+
 Status Response::error_for_status() const {
   if (status < 400 || status > 599) return {};
   return LauncherError::http(
@@ -224,6 +244,8 @@ Client::Client(ClientOptions options)
 Client::~Client() = default;
 
 Result<Response> Client::send(const Request& r) {
+  if (r.url.find('\0') != std::string::npos)
+    return detail::send_error(r.url, CURLE_URL_MALFORMAT, nullptr);
   Response resp;
   HeaderSink sink;
   Handle h(impl_, r);
@@ -248,16 +270,14 @@ Result<Response> Client::send(const Request& r) {
   curl_easy_setopt(h.h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.document_timeout.count()));
   CURLcode rc = curl_easy_perform(h.h);
   curl_easy_getinfo(h.h, CURLINFO_RESPONSE_CODE, &resp.status);
-  if (body.too_large)
-    return LauncherError::http("error reading response body for url (" + r.url +
-                               "): response body larger than " +
-                               std::to_string(options_.max_document_bytes) + " bytes");
+  if (body.too_large) return too_large_error(r.url, options_.max_document_bytes);
   if (rc != CURLE_OK) {
     // A status line seen means the failure came while reading the body.
     if (resp.status > 0 && !(resp.status >= 300 && resp.status < 400))
       return detail::body_error(r.url, rc, h.errbuf);
     return detail::send_error(r.url, rc, h.errbuf);
   }
+  detail::drop_if_unread(h.h);
   resp.url = effective_url(h.h, r.url);
   resp.headers = std::move(sink.headers);
   return resp;
@@ -299,6 +319,8 @@ struct StreamState {
 Result<long> Client::stream(const Request& r,
                             const std::function<bool(long, const Headers&)>& on_headers,
                             const std::function<bool(std::string_view)>& on_chunk) {
+  if (r.url.find('\0') != std::string::npos)
+    return detail::send_error(r.url, CURLE_URL_MALFORMAT, nullptr);
   Handle h(impl_, r);
   StreamState st;
   st.h = h.h;
@@ -318,6 +340,7 @@ Result<long> Client::stream(const Request& r,
     if (st.headers_done) return detail::body_error(r.url, rc, h.errbuf);
     return detail::send_error(r.url, rc, h.errbuf);
   }
+  detail::drop_if_unread(h.h);
   // An empty body: the headers have not been seen yet.
   if (!st.headers_done && !st.deliver_headers())
     return LauncherError::http("error reading response body for url (" + r.url +
