@@ -289,7 +289,6 @@ class Engine final : public DownloadEngine::Impl {
                     : http::detail::send_error(t->job.url, rc, t->errbuf);
     }
     if (!failure && !t->body_started) failure = status_error(t->easy, t->job.url);  // empty body
-    if (!failure) http::detail::drop_if_unread(t->easy);
     release_handle(*t);
     if (failure) {
       Sink::discard(*t->file);

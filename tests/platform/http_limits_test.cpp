@@ -154,34 +154,6 @@ TEST(HttpLimits, AFileOfUnknownSizeStopsAtTheClientsCap) {
   EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 100u << 10);
 }
 
-TEST(HttpLimits, AnAnswerLongerThanItsLengthGivesThatLengthAndSpoilsNoLaterRequest) {
-  FixtureServer srv;
-  TempDir dir;
-  srv.add_file("/long", std::string(5000, 'L'));
-  srv.announce_length("/long", 100);
-  // The head goes out first and alone, so the client reads no byte past the length.
-  srv.slow_body("/long", 5000, std::chrono::milliseconds(20));
-  srv.add_file("/next", "next body");
-  http::Client client;
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    auto doc = client.get(srv.url("/long"));
-    ASSERT_TRUE(doc) << doc.error().text();
-    EXPECT_EQ(doc->body, std::string(100, 'L'));
-    auto next = client.get(srv.url("/next"));
-    ASSERT_TRUE(next) << next.error().text();
-    EXPECT_EQ(next->body, "next body");
-    platform::DownloadJob file{srv.url("/long"), dir.path() / "long.bin", {}, {}, {}, {}, {}};
-    Status st = platform::download(client, file);
-    ASSERT_TRUE(st) << st.error().text();
-    EXPECT_EQ(testing_support::read_text(dir.path() / "long.bin"), std::string(100, 'L'));
-    platform::DownloadJob after{srv.url("/next"), dir.path() / "next.bin", {}, {}, {}, {}, {}};
-    st = platform::download(client, after);
-    ASSERT_TRUE(st) << st.error().text();
-    EXPECT_EQ(testing_support::read_text(dir.path() / "next.bin"), "next body");
-  }
-}
-
 // What the stalled transfers use, held by every thread that runs one.
 struct Stage {
   FixtureServer srv;

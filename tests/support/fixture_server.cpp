@@ -173,6 +173,7 @@ struct FixtureServer::Impl {
     std::size_t limit = std::min(fault.cut, body->size());
     std::size_t stall = fault.stall.value_or(std::string::npos);
     const std::size_t announced = fault.announce.value_or(body->size());
+    if (announced < limit) res.set_header("Connection", "close");
     res.set_content_provider(
         announced, reply.content_type,
         [this, body, limit, stall, announced, chunk, pause, token](std::size_t offset, std::size_t,

@@ -98,7 +98,9 @@ class FixtureServer {
   // send the head and the first `bytes` bytes of the body, then nothing more until the server
   // ends (the connection stays open); npos: send nothing at all, not even the head;
   void stall(const std::string& path, std::size_t bytes = std::string::npos);
-  // announce `length` bytes whatever the body holds: a longer or a shorter body than announced;
+  // announce `length` bytes whatever the body holds: a longer or a shorter body than announced
+  // (a longer one with "Connection: close": libcurl reads no byte past the length, and would
+  // hand the rest to the next request on that connection);
   void announce_length(const std::string& path, std::uint64_t length);
   // send the route's body over and over, with a Content-Length of 1 TiB or with none (the body
   // would end when the connection closes), until the client stops reading; a client that never

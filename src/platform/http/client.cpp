@@ -159,18 +159,6 @@ LauncherError body_error(const std::string& url, CURLcode code, const char* errb
                              "): " + reason_of(code, errbuf));
 }
 
-void drop_if_unread(CURL* h) {
-  long version = 0;
-  curl_socket_t sock = CURL_SOCKET_BAD;
-  curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
-  if (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1) return;
-  // The connection as it was left: none when libcurl closed it already.
-  if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK || sock == CURL_SOCKET_BAD)
-    return;
-  pollfd p{sock, POLLIN, 0};
-  if (::poll(&p, 1, 0) > 0) ::shutdown(sock, SHUT_RDWR);
-}
-
 }  // namespace detail
 
 Client::Impl::Impl(ClientOptions o) : options(std::move(o)) {
@@ -277,7 +265,6 @@ Result<Response> Client::send(const Request& r) {
       return detail::body_error(r.url, rc, h.errbuf);
     return detail::send_error(r.url, rc, h.errbuf);
   }
-  detail::drop_if_unread(h.h);
   resp.url = effective_url(h.h, r.url);
   resp.headers = std::move(sink.headers);
   return resp;
@@ -340,7 +327,6 @@ Result<long> Client::stream(const Request& r,
     if (st.headers_done) return detail::body_error(r.url, rc, h.errbuf);
     return detail::send_error(r.url, rc, h.errbuf);
   }
-  detail::drop_if_unread(h.h);
   // An empty body: the headers have not been seen yet.
   if (!st.headers_done && !st.deliver_headers())
     return LauncherError::http("error reading response body for url (" + r.url +

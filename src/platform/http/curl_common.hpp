@@ -42,11 +42,5 @@ LauncherError send_error(const std::string& url, CURLcode code, const char* errb
 // "error reading response body for url (<url>): <reason>".
 LauncherError body_error(const std::string& url, CURLcode code, const char* errbuf);
 
-// After a finished transfer on an HTTP/1 connection that libcurl keeps for reuse: bytes still
-// waiting on it were sent past the answer (a body longer than its Content-Length), and the next
-// request on it would read them as its own answer. Such a connection is shut down, so that
-// libcurl opens a fresh one instead; the transfer itself took only the announced bytes.
-void drop_if_unread(CURL* h);
-
 }  // namespace detail
 }  // namespace http
