@@ -3,8 +3,11 @@
 // file, digest, rename), and hands each result to every job that waits for it.
 #include "platform/download_engine.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -228,13 +231,15 @@ class Engine final : public DownloadEngine::Impl {
       }
       return;
     }
-    if (job.part.empty()) job.part = part_path(job.target);
-    std::string part_key = path_key(job.part);
-    if (parts_.contains(part_key)) {
-      // Another target's transfer writes this part file; wait until it is done.
+    // This target is another transfer's part file, or the part file this one would write is:
+    // wait until that transfer is done.
+    auto part = part_for(job, key);
+    if (parts_.contains(key) || !part) {
       blocked_.push_back({set, std::move(job)});
       return;
     }
+    job.part = std::move(part->first);
+    std::string part_key = std::move(part->second);
     std::error_code ec;
     fs::create_directories(job.target.parent_path(), ec);
     if (!ec) fs::create_directories(job.part.parent_path(), ec);
@@ -275,6 +280,31 @@ class Engine final : public DownloadEngine::Impl {
     started.fetch_add(1, std::memory_order_relaxed);
     parts_.insert(part_key);
     flights_.emplace(key, std::move(t));
+  }
+
+  // The part file of a job (its own `part`, else part_path) and its key. It is never the target
+  // itself, another transfer's target or a file that exists (a target of the folder): then a
+  // number goes before ".part" ("x.part" -> "x.1.part"), the first one free. None while the
+  // name is the part file of another transfer.
+  std::optional<std::pair<fs::path, std::string>> part_for(const DownloadJob& job,
+                                                           const std::string& target_key) const {
+    const fs::path base = job.part.empty() ? part_path(job.target) : job.part;
+    for (unsigned n = 0;; ++n) {
+      fs::path part = n == 0 ? base : numbered(base, n);
+      std::string key = path_key(part);
+      if (parts_.contains(key)) return std::nullopt;
+      struct stat st;
+      if (key == target_key || flights_.contains(key) || ::lstat(part.c_str(), &st) == 0) continue;
+      return std::pair{std::move(part), std::move(key)};
+    }
+  }
+
+  static fs::path numbered(const fs::path& part, unsigned n) {
+    std::string name = part.filename().string();
+    const std::string suffix = ".part";
+    const bool has_suffix = name.size() > suffix.size() && name.ends_with(suffix);
+    if (has_suffix) name.resize(name.size() - suffix.size());
+    return part.parent_path() / (name + "." + std::to_string(n) + (has_suffix ? suffix : ""));
   }
 
   // The network side of a transfer ended: refuse it here, or let the sink finish the file.

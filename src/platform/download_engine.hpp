@@ -11,7 +11,10 @@
 // is deleted and the target stays as it was. Nothing is retried.
 //
 // One transfer per target path in the whole process: a job whose target is being downloaded
-// already (by the same set or another one) waits for that transfer and gets its result.
+// already (by the same set or another one) waits for that transfer and gets its result. A part
+// file is never a target: two targets whose part files would share a name, or a target that is
+// another transfer's part file, take turns, and a part name that is a target or a file already
+// there is numbered (see DownloadJob::part).
 //
 // Typical use, on a worker thread (next() blocks until a job finishes):
 //
@@ -61,7 +64,8 @@ struct DownloadJob {
   // unchecked.
   std::optional<std::string> sha1;
   Reuse reuse = Reuse::None;
-  // Empty: part_path(target).
+  // Empty: part_path(target). A part name that is the target itself, another transfer's target
+  // or a file that exists gets a number before ".part" instead ("x.part" -> "x.1.part").
   std::filesystem::path part;
   // Sent besides the client's own.
   http::Headers headers;

@@ -1,6 +1,7 @@
-// The files the commands fetch (a mod, a resource, a modpack's file) against hostile bodies:
+// The files the commands fetch (a mod, a resource, a modpack's file). Against hostile bodies:
 // endless ones with and without a length stop at the cap and leave no part file; no more than an
-// announced length reaches the disk; a body shorter than announced fails.
+// announced length reaches the disk; a body shorter than announced fails. And a part file never
+// takes the place of a file already there.
 #include <gtest/gtest.h>
 
 #include "mods/meta.hpp"
@@ -21,7 +22,7 @@ using testing_support::TempDir;
 
 namespace {
 
-class TransferLimits : public ::testing::Test {
+class FetchedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     auto s = AppState::init_at(Paths(root()));
@@ -41,30 +42,30 @@ class TransferLimits : public ::testing::Test {
   struct Kind {
     std::string name;
     bool digest;  // the kind checks a SHA-1, so a cut body is a mismatch
-    std::function<Reply(TransferLimits&, const FixtureServer::File&)> run;
-    std::function<fs::path(TransferLimits&)> target;
+    std::function<Reply(FetchedFiles&, const FixtureServer::File&)> run;
+    std::function<fs::path(FetchedFiles&)> target;
   };
   static std::vector<Kind> kinds() {
     return {
         {"mod", false,
-         [](TransferLimits& t, const FixtureServer::File& f) {
+         [](FetchedFiles& t, const FixtureServer::File& f) {
            Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", "big.jar"}};
            return call(*t.state_, "install_mod", Json{{"args", args}}.dump());
          },
-         [](TransferLimits& t) { return mods::mods_dir(t.root(), "i1") / "big.jar"; }},
+         [](FetchedFiles& t) { return mods::mods_dir(t.root(), "i1") / "big.jar"; }},
         {"resource", false,
-         [](TransferLimits& t, const FixtureServer::File& f) {
+         [](FetchedFiles& t, const FixtureServer::File& f) {
            Json args = {{"instanceId", "i1"},
                         {"subdir", "resourcepacks"},
                         {"url", f.url},
                         {"filename", "big.zip"}};
            return call(*t.state_, "install_resource", args.dump());
          },
-         [](TransferLimits& t) {
+         [](FetchedFiles& t) {
            return t.root() / "instances" / "i1" / "resourcepacks" / "big.zip";
          }},
         {"modpack file", true,
-         [](TransferLimits& t, const FixtureServer::File& f) {
+         [](FetchedFiles& t, const FixtureServer::File& f) {
            Json files = Json::array({mrpack_file("mods/big.jar", f.url, f.sha1)});
            const std::string path = "/packs/" + std::to_string(++t.packs_) + ".mrpack";
            t.srv_.add_file(path, build_mrpack(mrpack_index("P", {{"minecraft", "1.20.1"}}, files)));
@@ -74,7 +75,7 @@ class TransferLimits : public ::testing::Test {
                         {"version_number", "1"}};
            return call(*t.state_, "install_modpack", Json{{"args", args}}.dump());
          },
-         [](TransferLimits& t) {
+         [](FetchedFiles& t) {
            auto list = call(*t.state_, "list_instances").value();
            return t.root() / "instances" / list.back()["id"].get<std::string>() / "mods" /
                   "big.jar";
@@ -93,7 +94,7 @@ std::string too_large(const std::string& url, uint64_t cap) {
          std::to_string(cap) + " bytes";
 }
 
-TEST_F(TransferLimits, EndlessAndLyingBodiesForEveryKindOfFile) {
+TEST_F(FetchedFiles, EndlessAndLyingBodiesForEveryKindOfFile) {
   const uint64_t small = 64 << 10;
   struct Fault {
     std::string name;
@@ -168,6 +169,45 @@ TEST_F(TransferLimits, EndlessAndLyingBodiesForEveryKindOfFile) {
       EXPECT_EQ(part_files(), std::vector<std::string>{});
     }
   }
+}
+
+TEST_F(FetchedFiles, APartFileNeverTakesTheNameOfAFileThere) {
+  auto part_mod = srv_.add_file("/cdn/y.jar.part", "a mod named like a part file");
+  auto mod = srv_.add_file("/cdn/y.jar", "the mod y");
+  auto keep = srv_.add_file("/cdn/keep.part", "a good pack");
+  auto other = srv_.add_file("/cdn/other.part", std::string(100000, 'o'));
+  auto install_mod = [&](const FixtureServer::File& f, const std::string& name) {
+    Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", name}};
+    return call(*state_, "install_mod", Json{{"args", args}}.dump());
+  };
+  auto install_resource = [&](const FixtureServer::File& f, const std::string& name,
+                              Json sha1 = nullptr) {
+    Json args = {{"instanceId", "i1"},
+                 {"subdir", "resourcepacks"},
+                 {"url", f.url},
+                 {"filename", name},
+                 {"sha1", sha1}};
+    return call(*state_, "install_resource", args.dump());
+  };
+  // y.jar goes through "y.jar.part", the name of a mod already installed: it takes another.
+  ASSERT_TRUE(install_mod(part_mod, "y.jar.part").ok);
+  ASSERT_TRUE(install_mod(mod, "y.jar").ok);
+  const fs::path mods = mods::mods_dir(root(), "i1");
+  EXPECT_EQ(read_text(mods / "y.jar.part"), "a mod named like a part file");
+  EXPECT_EQ(read_text(mods / "y.jar"), "the mod y");
+  // keep.part's own part name is keep.part itself: a failed download must not take it away.
+  ASSERT_TRUE(install_resource(keep, "keep.part").ok);
+  const fs::path packs = root() / "instances" / "i1" / "resourcepacks";
+  auto r = install_resource(other, "keep.part", std::string(40, '0'));
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "hash mismatch for " + (packs / "keep.part").string());
+  EXPECT_EQ(read_text(packs / "keep.part"), "a good pack");
+  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
+  // And a good one replaces it as it should.
+  auto fresh = srv_.add_file("/cdn/fresh.part", "a newer pack");
+  ASSERT_TRUE(install_resource(fresh, "keep.part").ok);
+  EXPECT_EQ(read_text(packs / "keep.part"), "a newer pack");
+  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
 }
 
 }  // namespace
