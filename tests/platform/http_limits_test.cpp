@@ -40,6 +40,7 @@ TEST(HttpLimits, DefaultsAreTheHouseRules) {
   EXPECT_EQ(o.max_document_bytes, 64ull << 20);
   EXPECT_EQ(o.min_transfer_bytes, 1000u);
   EXPECT_EQ(o.min_transfer_window, std::chrono::seconds(30));
+  EXPECT_EQ(o.max_file_bytes, 1ull << 30);
 }
 
 TEST(HttpLimits, ATricklingServerEndsADocumentAndAFileTransfer) {

@@ -2,10 +2,8 @@
 // sessions), a small pool of idle easy handles, and the transfer limits every request gets.
 #include "platform/http/client.hpp"
 
-#include <poll.h>
 #include <signal.h>
 #include <strings.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
