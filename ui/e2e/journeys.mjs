@@ -1,5 +1,5 @@
 // The page journeys in the order they run.
-import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
+import { ambientRest, endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
 import { crashDialog, deleteAfterConfirm, modsListFailure, newInstance, play, playSignedOut, ramAndLoader, runSurvivesNavigation, windowFit } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
 import { discoverInstalls, discoverSearch } from "./journeys-discover.mjs";
@@ -22,6 +22,7 @@ export const journeys = [
   ["sign-in updates the account tag and the player card's rank", signIn],
   ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
   ["endless animations pause while the window is unfocused or a game runs", endlessAnimationsPause],
+  ["ambient motion rests after 30 s without input; work in progress plays on", ambientRest],
   ["new instance with snapshots and a filter", newInstance],
   ["Play: progress, log lines, exit and a failed launch", play],
   ["a running game stays running and stoppable after a look at another page", runSurvivesNavigation],
