@@ -234,6 +234,7 @@ export async function teamOddDocuments(env) {
   const show = async () => {
     await s.nav("Home");
     await s.nav("Team");
+    await page.locator(".team-page").waitFor();
     await until(async () => (await page.getByText("Lade Team-Liste...").count()) === 0, "loaded");
   };
   st.ranks = { ranks: {} };
