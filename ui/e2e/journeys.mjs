@@ -43,7 +43,7 @@ export const journeys = [
   ["Team: odd documents, errors and 10,000 players", teamOddDocuments],
   ["Skin: file checks, upload, drop and reset", skinChecks],
   ["Skin: signed out, and a late answer for another account", skinAccounts],
-  ["Skin: the preview bobs at its tick and holds still while unfocused", skinBobbing],
+  ["Skin: the preview bobs at its tick and holds still while unfocused or resting", skinBobbing],
   ["update notice: offer, progress, ignored check, error and a later offer", updateNotice],
   ["screenshots of every page at both window sizes", screenshots],
 ];

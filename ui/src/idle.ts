@@ -60,7 +60,10 @@ export function watchRest(target: EventTarget, onRest: (resting: boolean) => voi
   };
 }
 
-/** Keeps the document's pause and rest classes in step with focus, visibility, input and `gameRunning`. */
+/**
+ * Keeps the document's pause and rest classes in step with focus, visibility, input in the window
+ * and `gameRunning`.
+ */
 export function useIdlePause(gameRunning: boolean): void {
   useEffect(() => {
     let focused = document.hasFocus();
