@@ -262,7 +262,12 @@ export async function ambientRest(env) {
     await s.context.clock.runFor(REST_MS);
     assertEq(await ambient(), resting, `resting before ${what}`);
     await act();
-    await until(async () => JSON.stringify(await ambient()) === JSON.stringify(awake), `awake after ${what}`);
+    await until(async () => JSON.stringify(await ambient()) === JSON.stringify(awake), `awake after ${what}`).catch(
+      async (err) => {
+        const root = await page.evaluate(() => [document.documentElement.className, document.hasFocus(), document.visibilityState]);
+        throw new Error(`${err.message}; the root's classes, focus and visibility: ${JSON.stringify(root)}`);
+      },
+    );
   }
   await done(s);
 }
