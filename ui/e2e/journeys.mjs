@@ -1,5 +1,5 @@
 // The page journeys in the order they run.
-import { endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
+import { ambientRest, endlessAnimationsPause, firstStart, homeRecentAndNews, ranksTimer, signIn } from "./journeys-shell.mjs";
 import {
   addModJump,
   crashDialog,
@@ -34,6 +34,7 @@ export const journeys = [
   ["sign-in updates the account tag and the player card's rank", signIn],
   ["ranks list reloads every 300 s and keeps its map on a bad answer", ranksTimer],
   ["endless animations pause while the window is unfocused or a game runs", endlessAnimationsPause],
+  ["ambient motion rests after 30 s without input; work in progress plays on", ambientRest],
   ["new instance with snapshots and a filter", newInstance],
   ["Play: progress, log lines, exit and a failed launch", play],
   ["a running game stays running and stoppable after a look at another page", runSurvivesNavigation],
@@ -56,7 +57,7 @@ export const journeys = [
   ["Team: odd documents, errors and 10,000 players", teamOddDocuments],
   ["Skin: file checks, upload, drop and reset", skinChecks],
   ["Skin: signed out, and a late answer for another account", skinAccounts],
-  ["Skin: the preview bobs at its tick and holds still while unfocused", skinBobbing],
+  ["Skin: the preview bobs at its tick and holds still while unfocused or resting", skinBobbing],
   ["update notice: offer, progress, ignored check, error and a later offer", updateNotice],
   ["gradient buttons keep their fill on hover", gradientHover],
   ["screenshots of every page at both window sizes", screenshots],

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { api } from "../api";
 import { errorText, logFailure } from "../bridge";
 import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../config";
-import { PAUSED_CLASS } from "../idle";
+import { ambientStill } from "../idle";
 import { checkSkinFile, type ChosenSkin } from "../skinFile";
 import { activeAccount } from "../store/appState";
 import { useAppStore } from "../store/AppStore";
@@ -21,15 +21,16 @@ function readSkinInfo(v: unknown): SkinInfo | null {
 const TICK_MS = 60;
 
 /**
- * A tick counter that runs while the page is shown and the page's endless animations play: it
- * holds still while the window is unfocused or hidden or a game runs (idle.ts).
+ * A tick counter that runs while the page is shown and the page's ambient motion plays: it holds
+ * still while the window is unfocused or hidden or a game runs, and while the window rests
+ * (idle.ts).
  */
 function useTick(): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
     let timer: number | null = null;
     const sync = () => {
-      const still = document.hidden || document.documentElement.classList.contains(PAUSED_CLASS);
+      const still = document.hidden || ambientStill(document.documentElement.classList);
       if (still && timer !== null) {
         window.clearInterval(timer);
         timer = null;
