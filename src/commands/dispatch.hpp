@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
@@ -26,5 +27,10 @@ bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandl
 
 // The command names in table order.
 const std::vector<std::string_view>& command_names();
+
+// The table as the page's side must see it: {"commands": [{"name", "thread", "gate", "args":
+// [{"key", "type", "optional"}], "result"}], "records": {name: {key: {"type", "presence"}}}},
+// with the types of core/json_schema.hpp. ui/src/contract.json holds it as committed.
+json::Out command_contract();
 
 }  // namespace commands

@@ -117,3 +117,32 @@ std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues) {
 }
 
 }  // namespace crash
+
+namespace json {
+
+std::string Describe<crash::CrashIssue>::type(Schema& s) {
+  const std::string text = "string", opt_text = "string | null";
+  const std::pair<const char*, std::vector<std::pair<const char*, std::string>>> kinds[] = {
+      {"missing_mod", {{"mod_id", text}, {"required_version", opt_text}, {"wanted_by", opt_text}}},
+      {"outdated_mod",
+       {{"mod_id", text},
+        {"required_version", opt_text},
+        {"current_version", opt_text},
+        {"wanted_by", opt_text}}},
+      {"crashing_mod", {{"mod_id", text}, {"filename", opt_text}, {"reason", text}}},
+      {"out_of_memory", {{"current_max_mb", s.type<std::optional<uint32_t>>()}}},
+      {"unknown", {{"reason", text}}},
+  };
+  std::string out;
+  for (const auto& [kind, keys] : kinds) {
+    std::string name = std::string("CrashIssue:") + kind;
+    Out fields = Out::object();
+    fields["kind"] = Schema::field(dump_compact(Out(kind)), "required");
+    for (const auto& [key, type] : keys) fields[key] = Schema::field(type, "required");
+    s.set_record(name, std::move(fields));
+    out += (out.empty() ? "" : " | ") + name;
+  }
+  return out;
+}
+
+}  // namespace json

@@ -8,6 +8,7 @@
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 #include "core/result.hpp"
 #include "platform/http/client.hpp"
 
@@ -30,6 +31,10 @@ struct Writer<versions::manifest::VersionType> {
   static Out write(versions::manifest::VersionType t) {
     return Out(std::string(versions::manifest::to_string(t)));
   }
+};
+template <>
+struct Describe<versions::manifest::VersionType> {
+  static std::string type(Schema&);
 };
 }  // namespace json
 
