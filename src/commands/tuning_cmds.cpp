@@ -90,7 +90,8 @@ Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, std::string instance_i
   return tuning::disable_all_resourcepacks(*c.state.paths, instance_id);
 }
 
-// The PvP boost's switch is keyed "enable"; every other switch takes "enabled".
+// The access check and the adapter detection answer on the event loop and pass no gate. The PvP
+// boost's switch is keyed "enable"; every other switch takes "enabled".
 std::span<const CommandDef> tuning_commands() {
   static constexpr CommandDef rows[] = {
       command<&fps_boost>("fps_boost", kWorker, arg("instanceId")),

@@ -53,8 +53,10 @@ struct VersionEntry {
   std::string id;
   VersionType type = VersionType::Release;
   std::string url;
-  std::string time;          // empty when the manifest has none
-  std::string release_time;  // "releaseTime"; empty when the manifest has none
+  std::string time;  // empty when the manifest has none
+  // "releaseTime", spelled as in the game's manifest unlike the keys around it; empty when the
+  // manifest has none.
+  std::string release_time;
   std::string sha1;
 
   // {"id", "type", "url", "time", "releaseTime", "sha1"}
