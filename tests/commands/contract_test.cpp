@@ -3,8 +3,10 @@
 // write the keys they describe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "commands/dispatch.hpp"
 #include "crash/issue.hpp"
@@ -22,6 +24,27 @@ std::vector<std::string> keys_of(const json::Out& object) {
   return out;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The first lines where the texts differ, numbered: "12: - old" and "12: + new".
+std::string first_differences(const std::string& committed, const std::string& table) {
+  auto a = lines_of(committed), b = lines_of(table);
+  std::string out;
+  int shown = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+    std::string x = i < a.size() ? a[i] : "", y = i < b.size() ? b[i] : "";
+    if (x == y) continue;
+    out += std::to_string(i + 1) + ": - " + x + "\n" + std::to_string(i + 1) + ": + " + y + "\n";
+    ++shown;
+  }
+  return out;
+}
+
 // ZARVI_WRITE_CONTRACT=1 writes the file instead of comparing.
 TEST(Contract, TheCommittedFileIsTheTableWrittenOut) {
   const std::string text = json::dump_pretty(commands::command_contract()) + "\n";
@@ -29,10 +52,12 @@ TEST(Contract, TheCommittedFileIsTheTableWrittenOut) {
     std::ofstream(kContractFile, std::ios::binary) << text;
     GTEST_SKIP() << "wrote " << kContractFile;
   }
-  EXPECT_EQ(testing_support::read_text(kContractFile), text)
-      << kContractFile << " differs from the command table. When the change is meant, rewrite "
-      << "it with ZARVI_WRITE_CONTRACT=1 tests/commands_contract_test and let the page's tests "
-      << "(ui: npx vitest run src/contract.test.ts) say what the page must follow.";
+  const std::string committed = testing_support::read_text(kContractFile);
+  EXPECT_TRUE(committed == text)
+      << kContractFile << " differs from the command table (- the file, + the table):\n"
+      << first_differences(committed, text) << "When the change is meant, rewrite the file with "
+      << "ZARVI_WRITE_CONTRACT=1 tests/commands_contract_test, and the page's tests (ui: npx "
+      << "vitest run src/contract.test.ts) say what the page must follow.";
 }
 
 TEST(Contract, EveryCommandIsWrittenInTableOrder) {
