@@ -59,7 +59,7 @@ add_library(zarvi_base STATIC ${ZARVI_BASE_SOURCES})
 target_include_directories(zarvi_base PUBLIC "${ZARVI_LAYERS_DIR}/base" "${ZARVI_GENERATED_DIR}")
 target_link_libraries(zarvi_base PUBLIC
   nlohmann_json::nlohmann_json spdlog::spdlog OpenSSL::Crypto PkgConfig::CURL PkgConfig::ARCHIVE
-  PkgConfig::BROTLI Threads::Threads)
+  PkgConfig::BROTLI PkgConfig::UTF8PROC Threads::Threads)
 
 zarvi_layer_sources(domain ZARVI_DOMAIN_SOURCES)
 add_library(zarvi_domain STATIC ${ZARVI_DOMAIN_SOURCES})

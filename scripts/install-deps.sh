@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libcurl4-openssl-dev nlohmann-json3-dev libarchive-dev libarchive-tools zlib1g-dev libssl-dev libbrotli-dev brotli
+  libutf8proc-dev
   libspdlog-dev libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless nodejs npm chromium imagemagick aria2 curl
   dbus-x11 fonts-dejavu-core fonts-noto-color-emoji fonts-symbola fonts-inter python3 x11-utils

@@ -25,26 +25,34 @@ namespace {
 
 int main(int argc, char** argv) {
 #ifdef ZARVI_HAS_WEBVIEW
-  webview::prepare_renderer_environment();
+  shell::prepare_renderer_environment();
 #endif
   signal(SIGPIPE, SIG_IGN);
   if (!logging::init()) panic("Unable to install global subscriber");
-  // Two launchers saving the same stores would lose accounts and instances.
+  // Two launchers saving the same stores would lose accounts and instances. A lock that cannot be
+  // taken ends the start as surely as one that is held: the launcher never runs without it.
   const Paths data = Paths::from_env();
-  if (paths::lock_data_dir(data.root()) == paths::DataLock::HeldByOther) {
+  const paths::DataLock lock = paths::lock_data_dir(data.root());
+  using LockState = paths::DataLock::State;
+  if (lock.state == LockState::NoDirectory)
+    panic("failed to initialize launcher state: " + lock.error->debug());
+  if (lock.state != LockState::Held) {
     const std::string message =
-        "Zarvi Launcher is already running with the data directory " + data.root().string();
+        lock.state == LockState::HeldByOther
+            ? "Zarvi Launcher is already running with the data directory " + data.root().string()
+            : "Zarvi Launcher cannot lock its data directory " + data.root().string() + ": " +
+                  lock.error->payload();
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
 #ifdef ZARVI_HAS_WEBVIEW
-    webview::show_startup_message(message, argc, argv);
+    shell::show_startup_message(message, argc, argv);
 #endif
     return 1;
   }
   auto state = AppState::init_at(data);
   if (!state) panic("failed to initialize launcher state: " + state.error().debug());
 #ifdef ZARVI_HAS_WEBVIEW
-  webview::run_app(*state, argc, argv);  // does not return
+  shell::run_app(*state, argc, argv);  // does not return
 #else
   (void)argc;
   (void)argv;

@@ -150,13 +150,14 @@ int main(int argc, char** argv) {
     http::Client client;
     Paths paths(work / "data");
     (void)paths.ensure_dirs();
-    InstanceStore store;
+    platform::FairMutex<InstanceStore> store;
+    auto games = std::make_shared<platform::FairMutex<launch::RunningGames>>();
     modpack::ModpackInstallRequest req{pack.url,     "p",          "v",      "1",
                                        std::nullopt, std::nullopt, pack.sha1};
     srv.clear_log();
     auto t0 = Steady::now();
     auto id = modpack::install_modpack([](std::string_view, uint64_t, uint64_t) {}, req, client,
-                                       paths, store);
+                                       paths, store, games);
     double ours = ms_since(t0);
     if (!id) {
       std::fprintf(stderr, "install failed: %s\n", id.error().text().c_str());

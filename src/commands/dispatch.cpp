@@ -77,8 +77,12 @@ bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandl
   const CommandDef* def = find(call.name);
   if (!def) return false;
   Ctx ctx{state, std::move(app)};
-  if (def->rules.thread == Thread::EventLoop) {
-    run_call(*def, ctx, call);  // answered on this thread, before returning
+  // A row on the event loop is answered on this thread, before returning, unless its argument
+  // text is longer than the row allows: reading that would hold the window's thread, so a task
+  // reads it (with the same answer). Every other row runs as a task: the window's thread never
+  // waits for it.
+  if (def->rules.thread == Thread::EventLoop && call.args_json.size() <= def->rules.max_args) {
+    run_call(*def, ctx, call);
     return true;
   }
   platform::Runtime::global().spawn(
@@ -93,6 +97,7 @@ json::Out command_contract() {
     json::Out row = json::Out::object();
     row["name"] = d->name;
     row["thread"] = thread_name(d->rules.thread);
+    if (d->rules.thread == Thread::EventLoop) row["maxArgsOnEventLoop"] = d->rules.max_args;
     row["gate"] = gate_name(d->rules.gate);
     json::Out shape = d->describe(schema, *d);
     row["args"] = std::move(shape["args"]);

@@ -26,11 +26,12 @@ Result<mods::InstalledMod> install_mod(Ctx& c, InstallModArgs a) {
                        a.sha1, meta);
 }
 
-// The pack becomes a new instance while the instance store stays locked.
+// The pack becomes a new instance; the instance store is locked only to create and save it, and
+// the new instance stays reserved until its files are in.
 Result<std::string> install_modpack(Ctx& c, InstallModpackArgs req) {
   auto progress = emit_modpack_progress(c.app);
-  auto store = c.state.instance_store->lock();
-  return modpack::install_modpack(progress, req, *c.state.client, *c.state.paths, *store);
+  return modpack::install_modpack(progress, req, *c.state.client, *c.state.paths,
+                                  *c.state.instance_store, c.state.running_games);
 }
 
 Result<std::string> install_resource(Ctx& c, std::string instance_id, std::string subdir,

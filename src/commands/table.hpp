@@ -36,10 +36,16 @@ enum class Gate {
 struct Rules {
   Thread thread = Thread::Worker;
   Gate gate = Gate::None;
+  // On the event loop: the longest argument text read there. A longer one would hold that
+  // thread while it is read, so a task answers it instead (with the same answer).
+  size_t max_args = 0;
 };
 inline constexpr Rules kWorker{};
-inline constexpr Rules kEventLoop{Thread::EventLoop, Gate::None};
 inline constexpr Rules kTuning{Thread::Worker, Gate::Tuning};
+// Answered on the event loop while the argument text is at most max_args bytes.
+constexpr Rules event_loop_up_to(size_t max_args) {
+  return {Thread::EventLoop, Gate::None, max_args};
+}
 
 struct ArgKey {
   const char* key = nullptr;

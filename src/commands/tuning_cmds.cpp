@@ -1,6 +1,7 @@
 // The tuning commands of the Tuning page: presets, PvP boost, option files and resource packs.
 // Their rows say which pass the tuning gate: every one but the access check and the adapter
 // detection is refused until the access code has been checked successfully in this process.
+#include "commands/dispatch.hpp"
 #include "commands/table.hpp"
 #include "core/fs.hpp"
 #include "tuning/fps_boost.hpp"
@@ -90,13 +91,16 @@ Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, std::string instance_i
   return tuning::disable_all_resourcepacks(*c.state.paths, instance_id);
 }
 
-// The access check and the adapter detection answer on the event loop and pass no gate. The PvP
-// boost's switch is keyed "enable"; every other switch takes "enabled".
+// The access check and the adapter detection pass no gate. The access check answers on the event
+// loop while its argument text is short enough for any code; the adapter detection waits for a
+// child process, so it runs as a task. The PvP boost's switch is keyed "enable"; every other
+// switch takes "enabled".
 std::span<const CommandDef> tuning_commands() {
   static constexpr CommandDef rows[] = {
       command<&fps_boost>("fps_boost", kWorker, arg("instanceId")),
-      command<&tuning_check_password>("tuning_check_password", kEventLoop, arg("password")),
-      command<&tuning_detect_gpu>("tuning_detect_gpu", kEventLoop),
+      command<&tuning_check_password>("tuning_check_password",
+                                      event_loop_up_to(kMaxArgsOnEventLoop), arg("password")),
+      command<&tuning_detect_gpu>("tuning_detect_gpu", kWorker),
       command<&tuning_disable_all_resourcepacks>("tuning_disable_all_resourcepacks", kTuning,
                                                  arg("instanceId")),
       command<&tuning_list_resourcepacks>("tuning_list_resourcepacks", kTuning, arg("instanceId")),

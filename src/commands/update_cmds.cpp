@@ -15,7 +15,8 @@ Result<updater::UpdateInfo> check_update(Ctx& c) {
 
 Status apply_update(Ctx& c, std::string url) {
   auto target = TRY(updater::running_target());
-  TRY_VOID(updater::apply_update(*c.app, *c.state.client, url, updater::process_offers(), target));
+  TRY_VOID(updater::apply_update(*c.app, *c.state.client, url, updater::process_offers(), target,
+                                 updater::kMaxUpdateBytes));
   // The script waits for this process to end; the answer goes out first.
   std::thread(updater::delayed_exit).detach();
   return {};

@@ -6,6 +6,8 @@
 
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "core/text.hpp"
+
 namespace logging {
 namespace {
 
@@ -14,20 +16,10 @@ std::optional<spdlog::level::level_enum> parse_level(std::string_view s) {
       {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
       {"info", spdlog::level::info},   {"warn", spdlog::level::warn},
       {"error", spdlog::level::err},   {"off", spdlog::level::off}};
-  for (const auto& [name, level] : kLevels) {
-    if (s.size() != name.size()) continue;
-    bool eq = true;
-    for (size_t i = 0; i < s.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(s[i])) != name[i]) eq = false;
-    if (eq) return level;
-  }
+  const std::string lowered = text::ascii_lower(s);
+  for (const auto& [name, level] : kLevels)
+    if (lowered == name) return level;
   return std::nullopt;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 bool valid_target(std::string_view t) {
@@ -64,7 +56,7 @@ std::optional<Filter> Filter::parse(std::string_view text) {
   bool any = false;
   while (true) {
     size_t comma = text.find(',');
-    std::string_view part = trim(text.substr(0, comma));
+    std::string_view part = text::trim_ascii(text.substr(0, comma));
     if (!part.empty()) {
       size_t eq = part.find('=');
       if (eq == std::string_view::npos) {
@@ -76,8 +68,8 @@ std::optional<Filter> Filter::parse(std::string_view text) {
           return std::nullopt;
         }
       } else {
-        std::string_view target = trim(part.substr(0, eq));
-        auto level = parse_level(trim(part.substr(eq + 1)));
+        std::string_view target = text::trim_ascii(part.substr(0, eq));
+        auto level = parse_level(text::trim_ascii(part.substr(eq + 1)));
         if (!level || !valid_target(target)) return std::nullopt;
         f.targets[std::string(target)] = *level;
       }

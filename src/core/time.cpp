@@ -1,9 +1,10 @@
 #include "core/time.hpp"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <limits>
+
+#include "core/text.hpp"
 
 namespace {
 
@@ -138,9 +139,7 @@ Result<UtcTime> UtcTime::parse(std::string_view text) {
   char z = c.peek();
   if (z == 'Z' || z == 'z') {
     ++c.i;
-  } else if ((z == 'U' || z == 'u') && c.i + 3 <= text.size() &&
-             std::toupper(static_cast<unsigned char>(text[c.i + 1])) == 'T' &&
-             std::toupper(static_cast<unsigned char>(text[c.i + 2])) == 'C') {
+  } else if (text::ascii_lower(text.substr(c.i, 3)) == "utc") {
     c.i += 3;
   } else if (z == '+' || z == '-') {
     ++c.i;
@@ -154,7 +153,7 @@ Result<UtcTime> UtcTime::parse(std::string_view text) {
     return bad();
   }
   while (!c.done()) {
-    if (!std::isspace(static_cast<unsigned char>(c.peek()))) return bad();
+    if (!text::is_ascii_white_space(c.peek())) return bad();
     ++c.i;
   }
   if (second == 60)

@@ -9,9 +9,8 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "crash/analysis.hpp"
-#include "crash/text.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -28,14 +27,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// The file names of the instance's mods (enabled and disabled); none when they cannot be listed.
-std::vector<std::string> installed_names(const fs::path& root, std::string_view instance_id) {
-  std::vector<std::string> names;
-  if (auto list = mods::list(root, instance_id))
-    for (auto& m : *list) names.push_back(std::move(m.filename));
-  return names;
-}
 
 }  // namespace
 
@@ -121,7 +112,7 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
     std::memcpy(bufs[cur].get(), all.data() + piece.size(), held);
   }
   if (held != 0) return std::nullopt;  // the file ends inside a character
-  return tail_chars(use_joined ? std::string_view(joined) : last, n);
+  return text::tail_chars(use_joined ? std::string_view(joined) : last, n);
 }
 
 CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
@@ -139,8 +130,11 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
   if (crash_file) {
     if (auto tail = read_tail(*crash_file, kFileTailChars)) text += *tail;
   }
-  out.issues = detect_issues(text, installed_names(root, instance_id));
-  out.raw_excerpt = tail_chars(text, kExcerptChars);
+  // The mods' file names; none when they cannot be listed.
+  const std::vector<std::string> none;
+  const auto installed = mods::file_names(root, instance_id);
+  out.issues = detect_issues(text, installed ? *installed : none);
+  out.raw_excerpt = text::tail_chars(text, kExcerptChars);
   std::error_code ec;
   if (fs::exists(log, ec)) out.log_path = text::path_text(log);
   if (crash_file) out.crash_path = text::path_text(*crash_file);

@@ -15,24 +15,11 @@
 #include <string>
 
 #include "core/fd.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "platform/child.hpp"
 
 namespace java {
 namespace {
-
-// Decimal digits with an optional leading plus sign, within 32 bits.
-std::optional<uint32_t> parse_u32(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(v);
-}
 
 std::mutex g_source_mu;
 CandidateSource g_source;
@@ -57,9 +44,9 @@ std::optional<uint32_t> parse_version_output(std::string_view err, std::string_v
       size_t dot = quoted.find('.');
       if (dot == std::string_view::npos) return std::nullopt;
       std::string_view second = quoted.substr(dot + 1);
-      return parse_u32(second.substr(0, second.find('.')));
+      return text::parse_u32(second.substr(0, second.find('.')));
     }
-    return parse_u32(first);
+    return text::parse_u32(first);
   }
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "config/version.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "versions/rules.hpp"
 
 namespace launch {
@@ -24,14 +24,6 @@ struct Classpath {
     list.push_back(std::move(text));
   }
 };
-
-void replace_all(std::string& s, std::string_view token, const std::string& value) {
-  size_t pos = 0;
-  while ((pos = s.find(token, pos)) != std::string::npos) {
-    s.replace(pos, token.size(), value);
-    pos += value.size();
-  }
-}
 
 struct TokenValues {
   std::vector<std::pair<std::string_view, std::string>> pairs;
@@ -61,42 +53,9 @@ TokenValues token_values(const LaunchSpec& spec) {
   }};
 }
 
-std::string substitute(std::string text, const TokenValues& values) {
-  for (const auto& [token, value] : values.pairs) replace_all(text, token, value);
-  return text;
-}
-
-bool is_unicode_space(std::string_view s, size_t i, size_t* len) {
-  auto c = static_cast<unsigned char>(s[i]);
-  *len = 1;
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return true;
-  auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return *len = 2, true;
-  if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return *len = 3, true;
-  if (c == 0xE2 && at(1) == 0x80 &&
-      ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
-    return *len = 3, true;
-  if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return *len = 3, true;
-  if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return *len = 3, true;
-  return false;
-}
-
-// Splits at runs of Unicode white space; empty pieces are dropped.
-std::vector<std::string> split_whitespace(std::string_view s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    if (is_unicode_space(s, i, &len)) {
-      if (!cur.empty()) out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.append(s, i, len);
-    }
-    i += len;
-  }
-  if (!cur.empty()) out.push_back(std::move(cur));
-  return out;
+std::string substitute(std::string s, const TokenValues& values) {
+  for (const auto& [token, value] : values.pairs) text::replace_all(s, token, value);
+  return s;
 }
 
 void collector_args(const LaunchSpec& spec, std::vector<std::string>& args) {
@@ -191,7 +150,7 @@ GameCommand build_command(const LaunchSpec& spec) {
     for (const auto& item : version.arguments->game)
       if (item.is_string()) args.push_back(substitute(item.s, values));
   } else if (version.minecraft_arguments) {
-    for (auto& piece : split_whitespace(substitute(*version.minecraft_arguments, values)))
+    for (auto& piece : text::split_white_space(substitute(*version.minecraft_arguments, values)))
       args.push_back(std::move(piece));
   }
   if (profile)

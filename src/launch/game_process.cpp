@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "core/fd.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "platform/child.hpp"
 
 namespace launch {
@@ -36,12 +36,7 @@ std::optional<int> GameProcess::reap() {
 }
 
 std::string mask_secret(std::string line, const std::string& secret) {
-  if (secret.empty()) return line;
-  size_t pos = 0;
-  while ((pos = line.find(secret, pos)) != std::string::npos) {
-    line.replace(pos, secret.size(), kTokenMask);
-    pos += std::char_traits<char>::length(kTokenMask);
-  }
+  text::replace_all(line, secret, kTokenMask);
   return line;
 }
 
@@ -142,7 +137,7 @@ void watch_game_exit(platform::Shared<RunningGames> running_games, std::string i
   {
     auto map = running_games->lock();
     auto it = map->find(instance_id);
-    if (it != map->end() && it->second == game) map->erase(it);
+    if (it != map->end() && it->second.game == game) map->erase(it);
   }
   json::Out o = json::Out::object();
   o["instance_id"] = instance_id;
@@ -158,8 +153,14 @@ void stop_game(platform::Shared<RunningGames> running_games, const std::string& 
   {
     auto map = running_games->lock();
     auto it = map->find(instance_id);
-    if (it == map->end() || !it->second) return;
-    game = it->second;
+    if (it == map->end()) return;
+    if (!it->second.game) {
+      // A launch that still prepares ends after its step under way, and its game never starts.
+      if (it->second.preparing && it->second.preparing->launch)
+        it->second.preparing->stop_requested = true;
+      return;
+    }
+    game = it->second.game;
     // Signalled under the lock: the watcher cannot drop the registration in between.
     if (!game->kill()) return;
   }
@@ -168,7 +169,7 @@ void stop_game(platform::Shared<RunningGames> running_games, const std::string& 
   // exit watcher still reports game:exit.
   auto map = running_games->lock();
   auto it = map->find(instance_id);
-  if (it != map->end() && it->second == game) map->erase(it);
+  if (it != map->end() && it->second.game == game) map->erase(it);
 }
 
 }  // namespace launch

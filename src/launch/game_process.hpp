@@ -51,8 +51,9 @@ void read_game_log(std::shared_ptr<AppHandle> app, std::string instance_id, int 
 void watch_game_exit(platform::Shared<RunningGames> running_games, std::string instance_id,
                      std::shared_ptr<GameProcess> game, std::shared_ptr<AppHandle> app);
 
-// Kills the registered game of the instance, waits for its end and drops its registration;
-// nothing when none runs.
+// Kills the registered game of the instance, waits for its end and drops its registration. A
+// launch of the instance that still prepares is marked stopped instead: it ends with "launch
+// cancelled" before its game starts. Nothing else (no game, or a modpack install).
 void stop_game(platform::Shared<RunningGames> running_games, const std::string& instance_id);
 
 // The text that replaces the access token in game output.

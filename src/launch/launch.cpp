@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "java/runtime.hpp"
 #include "launch/command.hpp"
 #include "launch/game_process.hpp"
@@ -86,10 +86,9 @@ void start_output_readers(const LaunchInput& in, const std::string& instance_id,
   });
 }
 
-// 14. The registration and the exit watcher.
-void register_and_watch(const LaunchInput& in, Reservation& reservation,
-                        const std::string& instance_id, std::shared_ptr<GameProcess> game) {
-  reservation.register_game(game);
+// 14. The exit watcher of the game that the reservation registered when it started it.
+void watch(const LaunchInput& in, const std::string& instance_id,
+           std::shared_ptr<GameProcess> game) {
   platform::Runtime::global().spawn_companion(
       [games = in.running_games, id = instance_id, game, app = in.app] {
         watch_game_exit(games, id, game, app);
@@ -118,11 +117,8 @@ Result<std::optional<JoinServer>> join_target(const std::optional<JoinServer>& s
   const std::string& host = endpoints.community_host;
   if (host.empty() || host.front() == '-')
     return LauncherError::other("invalid server host: " + host);
-  auto lower = [](std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-  };
-  const uint16_t port = lower(server->host) == lower(host) ? server->port : 25565;
+  const uint16_t port =
+      text::ascii_lower(server->host) == text::ascii_lower(host) ? server->port : 25565;
   return std::optional<JoinServer>(JoinServer{host, port});
 }
 
@@ -140,17 +136,19 @@ Status launch_instance(const LaunchInput& in) {
   Reservation reservation(in.running_games, in.instance_id);
   TRY_VOID(reservation.take());
 
+  // A Stop while the launch prepares ends it after the step under way: its game never starts.
   Instance instance = TRY(read_instance(in.instances, in.instance_id));
-  auth::ms::Account account = TRY(active_account(in));
+  auth::ms::Account account = TRY(reservation.unless_stopped(active_account(in)));
   // 4. The game version.
-  auto version = TRY(versions::install::install_version(
-      in.paths, in.client, in.endpoints, instance.version_id, emit_progress(in.app, instance.id)));
+  auto version = TRY(reservation.unless_stopped(versions::install::install_version(
+      in.paths, in.client, in.endpoints, instance.version_id, emit_progress(in.app, instance.id))));
   if (instance.loader == Loader::Fabric) remove_cosmetics(in.paths, instance.id);
   // 6. Java.
-  auto java = TRY(java::ensure_java(in.client, in.paths, version, in.endpoints.java_runtime_index,
-                                    emit_progress(in.app, instance.id)));
+  auto java = TRY(reservation.unless_stopped(
+      java::ensure_java(in.client, in.paths, version, in.endpoints.java_runtime_index,
+                        emit_progress(in.app, instance.id))));
   // 7. The loader profile.
-  auto profile = TRY(loader_profile(in, instance, java.path));
+  auto profile = TRY(reservation.unless_stopped(loader_profile(in, instance, java.path)));
   // 8. The game directory.
   fs::path game_dir = in.paths.instance_dir(instance.id);
   TRY_VOID(platform::create_dirs(game_dir));
@@ -166,15 +164,14 @@ Status launch_instance(const LaunchInput& in) {
   spec.max_ram_mb = instance.max_ram_mb;
   spec.client_id = in.endpoints.ms_client_id;
   GameCommand command = build_command(spec);
-  // 11. The start.
+  // 11. The start, registered at once (unless a Stop came first).
   platform::SpawnSpec spawn{command.program, command.args, command.cwd, false};
-  auto child = TRY(platform::spawn_piped(spawn, /*want_pidfd=*/true));
-  auto game = std::make_shared<GameProcess>(child.pid, child.pidfd);
-  // From here on the game runs: whatever happens to the store, it is read, registered and
-  // watched, and stays stoppable.
+  auto child = TRY(reservation.start_game(spawn));
+  // From here on the game runs: whatever happens to the store, it is read and watched, and it
+  // stays stoppable.
   Status recorded = record_launch_time(in, instance.id);
   start_output_readers(in, instance.id, child, account.mc_access_token);
-  register_and_watch(in, reservation, instance.id, std::move(game));
+  watch(in, instance.id, reservation.game());
   return recorded;
 }
 

@@ -36,10 +36,12 @@ struct LaunchInput {
 
 // The launch, step by step: the join target; the reservation; the instance; the active account
 // with usable tokens; the game version; the cosmetics removal; Java; the loader profile; the game
-// directory; the collector settings; the command line; the start; the launch time; the output
-// readers; the registration and the exit watcher. The first failure before the start ends it
-// (the reservation is given up). Once the game runs it is registered and watched whatever
-// happens; a failure to store the launch time is returned after that.
+// directory; the collector settings; the command line; the start with the registration; the
+// launch time; the output readers; the exit watcher. The first failure before the start ends it
+// (the reservation is given up), and so does a Stop that comes before the start: the launch then
+// answers "launch cancelled" after the step under way, and its game never starts. Once the game
+// runs it is registered and watched whatever happens; a failure to store the launch time is
+// returned after that.
 Status launch_instance(const LaunchInput& in);
 
 // A direct join always goes to the community server; the page's host only has to be harmless.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <set>
 #include <thread>
 
+#include "core/text.hpp"
 #include "platform/download_engine.hpp"
 
 namespace loader {
@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 // Checksums asked for at once.
 constexpr std::size_t kChecksumFetchers = 16;
 
-bool given(const std::optional<std::string>& sha1) {
-  return sha1 && !sha1->empty();
+// The first word of a published checksum text, lower-cased.
+std::string checksum_word(std::string_view body) {
+  return text::ascii_lower(text::first_word(body).value_or(std::string_view{}));
 }
 
 platform::DownloadJob job_for(const LibraryDownload& lib, std::string sha1) {
@@ -59,20 +60,21 @@ Result<http::Response> fetch_document(http::Client& client, const std::string& u
   return resp;
 }
 
+Result<std::string> published_checksum(http::Client& client, const std::string& url) {
+  auto resp = TRY(client.get(url + ".sha1"));
+  TRY_VOID(resp.error_for_status());
+  return checksum_word(resp.body);
+}
+
 Result<std::string> published_sha1(http::Client& client, const std::string& url,
                                    const std::string& name) {
   auto resp = TRY(client.get(url + ".sha1"));
   if (resp.status == 404 || resp.status == 410)
     return LauncherError::other("no published checksum for " + name);
   TRY_VOID(resp.error_for_status());
-  std::string_view text = resp.body;
-  auto first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos) text.remove_prefix(first);
-  text = text.substr(0, text.find_first_of(" \t\r\n"));
-  std::string hex(text);
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string hex = checksum_word(resp.body);
   bool ok = hex.size() == 40 && std::all_of(hex.begin(), hex.end(), [](char c) {
-              return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+              return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
             });
   if (!ok) return LauncherError::other("bad published checksum for " + name);
   return hex;
@@ -88,7 +90,7 @@ Status download_libraries(http::Client& client, const std::vector<LibraryDownloa
       ++duplicates;
       continue;
     }
-    (given(lib.sha1) ? fetch : unchecked).push_back(&lib);
+    (lib.sha1 ? fetch : unchecked).push_back(&lib);
   }
   std::size_t done = 0;
   auto finished = [&] {

@@ -19,16 +19,22 @@ struct LibraryDownload {
   std::string name;  // the coordinates, named in errors
   std::string url;
   std::filesystem::path target;
-  std::optional<std::string> sha1;  // none or empty: the published checksum
+  // None: the published checksum. A given one is compared exactly, so an empty one never matches.
+  std::optional<std::string> sha1;
 };
 
 // A metadata document, read whole under the client's document limits. A failure to send, a
 // status from 400 to 599 or a body cut off: LauncherError::Http.
 Result<http::Response> fetch_document(http::Client& client, const std::string& url);
 
-// The checksum published at <url>.sha1, as 40 lower-case hexadecimal digits (white space around
-// it and a file name after it are allowed). 404 or 410: "no published checksum for <name>"; text
-// that is no SHA-1: "bad published checksum for <name>"; other failures: LauncherError::Http.
+// The checksum text published at <url>.sha1: its first word (white space around it and a file
+// name after it are allowed), lower-cased. A failure to send or a status from 400 to 599:
+// LauncherError::Http.
+Result<std::string> published_checksum(http::Client& client, const std::string& url);
+
+// The checksum of a library, as published_checksum but as 40 lower-case hexadecimal digits. 404
+// or 410: "no published checksum for <name>"; text that is no SHA-1: "bad published checksum for
+// <name>"; other failures: LauncherError::Http.
 Result<std::string> published_sha1(http::Client& client, const std::string& url,
                                    const std::string& name);
 

@@ -5,6 +5,7 @@
 
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
+#include "core/text.hpp"
 #include "loader/download.hpp"
 #include "loader/maven.hpp"
 #include "loader/modded.hpp"
@@ -31,21 +32,24 @@ LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
 }
 
-// The installer's body, held in memory (at most zip::kMaxArchive bytes). A failure to send, a
-// status from 400 to 599, a body cut off or too large: LauncherError::Http.
-Result<std::string> fetch_installer_body(http::Client& client, const std::string& url) {
+// The installer's body, held in memory (at most `limit` bytes, also when more is announced). A
+// failure to send, a status from 400 to 599 (its page is not read), a body cut off or too large:
+// LauncherError::Http.
+Result<std::string> fetch_installer_body(http::Client& client, const std::string& url,
+                                         std::uint64_t limit) {
   std::string body;
   long status = 0;
   bool too_large = false;
   auto done = client.stream(
       {"GET", url, {}, {}},
-      [&](long code, const http::Headers&) {
+      [&](long code, const http::Headers& headers) {
         status = code;
-        return true;
+        if (code >= 400 && code <= 599) return false;
+        too_large = http::announced_length(headers).value_or(0) > limit;
+        return !too_large;
       },
       [&](std::string_view chunk) {
-        if (status >= 400 && status <= 599) return true;  // an error page: not kept
-        if (body.size() + chunk.size() > zip::kMaxArchive) {
+        if (body.size() + chunk.size() > limit) {
           too_large = true;
           return false;
         }
@@ -55,13 +59,16 @@ Result<std::string> fetch_installer_body(http::Client& client, const std::string
   if (too_large) return LauncherError::http("installer too large: " + url);
   http::Response resp;
   resp.url = url;
+  resp.status = status;
+  TRY_VOID(resp.error_for_status());
   resp.status = TRY(std::move(done));
   TRY_VOID(resp.error_for_status());
   return body;
 }
 
 // installer.jar, fetched unless the stored one matches the published checksum. Without a stored
-// one, the checksum and the body are fetched at the same time.
+// one, the checksum and the body are fetched at the same time. A checksum that cannot be fetched
+// is an HTTP error; one that is no SHA-1 matches nothing, so the download fails as a mismatch.
 Status fetch_installer(const InstallContext& ctx, const std::string& url, const fs::path& inst,
                        const std::string& stage) {
   std::error_code ec;
@@ -69,14 +76,14 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
   std::optional<Result<std::string>> expected;
   std::thread checksum;
   if (stored) {
-    expected.emplace(published_sha1(ctx.client, url, url));
+    expected.emplace(published_checksum(ctx.client, url));
     if (!*expected) return std::move(*expected).error();
     if (auto digest = sha1_file_hex(inst); digest && *digest == **expected) return {};
   } else {
-    checksum = std::thread([&] { expected.emplace(published_sha1(ctx.client, url, url)); });
+    checksum = std::thread([&] { expected.emplace(published_checksum(ctx.client, url)); });
   }
   ctx.progress(stage, 0, 1);
-  auto body = fetch_installer_body(ctx.client, url);
+  auto body = fetch_installer_body(ctx.client, url, ctx.installer_limit);
   if (checksum.joinable()) checksum.join();
   if (!*expected) return std::move(*expected).error();
   if (!body) return std::move(body).error();
@@ -100,29 +107,31 @@ Result<Documents> read_installer_manifests(const fs::path& inst) {
   return d;
 }
 
-Result<std::vector<LibSpec>> library_specs(const Documents& d) {
+// The libraries of one document's `libraries`, those that make a LibSpec.
+std::vector<LibSpec> library_specs(const json::Value& doc) {
   std::vector<LibSpec> out;
-  for (const json::Value* doc : {&d.profile, &d.version}) {
-    const json::Value* libs = member(*doc, "libraries");
-    if (!libs || !libs->is_array()) continue;
+  if (const json::Value* libs = member(doc, "libraries"); libs && libs->is_array())
     for (const auto& e : libs->arr)
-      if (auto spec = TRY(LibSpec::from_value(e))) out.push_back(std::move(*spec));
-  }
+      if (auto spec = LibSpec::from_value(e)) out.push_back(std::move(*spec));
   return out;
 }
 
-// The maven/ entries into <root>/libraries; files already there stay.
-Status extract_installer_payload(const fs::path& inst, const fs::path& libraries) {
+// The maven/ entries into <root>/libraries; files already there stay, and an entry whose path is
+// not plain relative is skipped.
+Status extract_installer_payload(const fs::path& inst, const fs::path& libraries,
+                                 std::uint64_t max_entry) {
   auto archive = TRY(zip::Archive::open_file(inst));
-  return archive.for_each([&](const std::string& name, const zip::Archive::WriteTo& write_to) {
-    if (name.rfind("maven/", 0) != 0 || name.size() <= 6) return Status{};
-    std::string rest = name.substr(6);
-    if (!fsx::is_plain_relative_path(rest)) return Status(bad_path(name));
-    std::error_code ec;
-    fs::path target = libraries / rest;
-    if (fs::exists(target, ec)) return Status{};
-    return write_to(target);
-  });
+  return archive.for_each(
+      [&](const std::string& name, const zip::Archive::WriteTo& write_to) {
+        if (name.rfind("maven/", 0) != 0 || name.size() <= 6) return Status{};
+        std::string rest = name.substr(6);
+        if (!fsx::is_plain_relative_path(rest)) return Status{};
+        std::error_code ec;
+        fs::path target = libraries / rest;
+        if (fs::exists(target, ec)) return Status{};
+        return write_to(target);
+      },
+      max_entry);
 }
 
 Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
@@ -135,7 +144,8 @@ Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
       const json::Value* client = member(v, "client");
       raw.emplace(key, client && client->is_string() ? client->s : "");
     }
-  for (const auto& [key, value] : raw) data[key] = TRY(resolve_data_value(value, inst, dir, root));
+  for (const auto& [key, value] : raw)
+    data[key] = TRY(resolve_data_value(value, inst, dir, root, ctx.unpack_limit));
   data["MINECRAFT_JAR"] = ctx.paths.version_dir(ctx.mc) / (ctx.mc + ".jar");
   data["SIDE"] = "client";
   data["MINECRAFT_VERSION"] = ctx.mc;
@@ -145,25 +155,11 @@ Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
   return data;
 }
 
-std::vector<std::string> split_white(const std::string& s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!cur.empty()) out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(std::move(cur));
-  return out;
-}
-
 }  // namespace
 
 Result<std::string> resolve_data_value(const std::string& raw, const fs::path& inst,
-                                       const fs::path& dir, const fs::path& root) {
+                                       const fs::path& dir, const fs::path& root,
+                                       std::uint64_t max_entry) {
   if (raw.empty()) return std::string();
   if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
     return raw.substr(1, raw.size() - 2);
@@ -177,9 +173,9 @@ Result<std::string> resolve_data_value(const std::string& raw, const fs::path& i
     fs::path file = dir / flat;
     std::error_code ec;
     if (!fs::exists(file, ec)) {
-      auto found = TRY(platform::blocking([&]() -> Result<bool> {
+      auto found = TRY(installer_step("data extract", [&]() -> Result<bool> {
         auto archive = TRY(zip::Archive::open_file(inst));
-        return archive.extract(rest, file);
+        return archive.extract(rest, file, max_entry);
       }));
       if (!found) return LauncherError::other("installer file " + rest + " missing");
     }
@@ -207,14 +203,13 @@ Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
   const fs::path inst = dir / "installer.jar";
   TRY_VOID(fetch_installer(ctx, installer_url, inst, k + "-installer"));
   // 3. Its two documents.
-  auto docs = TRY(platform::blocking([&] { return read_installer_manifests(inst); }));
+  auto docs =
+      TRY(installer_step("installer extract", [&] { return read_installer_manifests(inst); }));
   // 4. The libraries of both documents: the install profile's for the processors, then the
   // version's, which alone make the game's class path.
-  const auto specs = TRY(library_specs(docs));
-  std::vector<LibSpec> game_specs;
-  if (const json::Value* libs = member(docs.version, "libraries"); libs && libs->is_array())
-    for (const auto& e : libs->arr)
-      if (auto spec = TRY(LibSpec::from_value(e))) game_specs.push_back(std::move(*spec));
+  const std::vector<LibSpec> game_specs = library_specs(docs.version);
+  std::vector<LibSpec> specs = library_specs(docs.profile);
+  specs.insert(specs.end(), game_specs.begin(), game_specs.end());
   // 5. Every library with an address at once; the others come from the payload.
   std::vector<LibraryDownload> downloads;
   for (const auto& s : specs)
@@ -228,7 +223,9 @@ Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
   for (std::size_t i = downloads.size(); i < n; ++i) report();
   TRY_VOID(download_libraries(ctx.client, downloads, [&](std::size_t) { report(); }));
   // 6. The payload.
-  TRY_VOID(platform::blocking([&] { return extract_installer_payload(inst, libraries); }));
+  TRY_VOID(installer_step("installer payload", [&] {
+    return extract_installer_payload(inst, libraries, ctx.unpack_limit);
+  }));
   // 7. The game jar, copied for the processors.
   {
     const fs::path game_jar = ctx.paths.version_dir(ctx.mc) / (ctx.mc + ".jar");
@@ -270,7 +267,7 @@ Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
         profile.extra_jvm_args.push_back(substitute_jvm_arg(a, root, ctx.mc, game_specs));
   } else if (const json::Value* legacy = member(docs.version, "minecraftArguments");
              legacy && legacy->is_string()) {
-    profile.extra_game_args = split_white(legacy->s);
+    profile.extra_game_args = text::split_white_space(legacy->s);
   }
   std::error_code ec;
   if (fs::exists(dir / "client-patched.jar", ec))

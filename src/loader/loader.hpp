@@ -2,6 +2,7 @@
 // The launch's loader step: the one entry point that installs or reuses an instance's loader and
 // returns its profile.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "config/endpoints.hpp"
 #include "instance/instance.hpp"
 #include "loader/profile.hpp"
+#include "loader/zip.hpp"
 #include "paths/paths.hpp"
 #include "platform/http/client.hpp"
 #include "versions/install.hpp"
@@ -25,6 +27,10 @@ struct InstallContext {
   versions::install::ProgressFn progress;
   // An installer processor that runs longer is ended and fails the install.
   std::chrono::milliseconds processor_limit = std::chrono::minutes(15);
+  // The most one entry that an installer unpacks (a payload file, a data file) may hold.
+  std::uint64_t unpack_limit = zip::kMaxEntry;
+  // An installer jar larger than this is refused before it is held whole.
+  std::uint64_t installer_limit = zip::kMaxArchive;
 };
 
 // The profile of the instance's loader, none for vanilla. Installs it when its cache in

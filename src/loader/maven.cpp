@@ -81,8 +81,7 @@ std::string maven_coords_to_path(std::string_view coords) {
 Result<std::filesystem::path> library_file(const std::filesystem::path& libraries,
                                            std::string_view coords) {
   std::string path = maven_coords_to_path(coords);
-  if (split(coords, ':').size() < 3 || !fsx::is_plain_relative_path(path))
-    return bad_coords(coords);
+  if (!fsx::is_plain_relative_path(path)) return bad_coords(coords);
   return libraries / path;
 }
 

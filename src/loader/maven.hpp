@@ -35,8 +35,9 @@ namespace loader::modded {
 // fewer than three parts is returned unchanged.
 std::string maven_coords_to_path(std::string_view coords);
 
-// The file under `libraries` that a coordinate names, when its path stays inside: a path that is
-// not plain relative is "bad maven coords: <coords>".
+// The file under `libraries` that a coordinate names (a text of fewer than three parts names the
+// file of that name), when its path stays inside: a path that is not plain relative is "bad maven
+// coords: <coords>".
 Result<std::filesystem::path> library_file(const std::filesystem::path& libraries,
                                            std::string_view coords);
 

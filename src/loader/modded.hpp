@@ -1,15 +1,20 @@
 #pragma once
 // Forge and NeoForge: the build for a game version, the cache in versions/<mc>-<kind>/, and the
 // installer-driven installation with its processors.
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/json.hpp"
 #include "loader/loader.hpp"
+#include "loader/zip.hpp"
+#include "platform/runtime.hpp"
 
 namespace loader::modded {
 
@@ -30,12 +35,29 @@ Result<LoaderProfile> install_forge(const InstallContext& ctx);
 Result<LoaderProfile> install_neoforge(const InstallContext& ctx);
 
 // One client value of the install profile's data: '...' its text, /path the installer entry of
-// that name extracted into `dir` (slashes turned into "_") and reused when there, [coords] a
-// file under <root>/libraries, anything else itself. Paths that would leave `dir` or libraries/:
-// "bad installer path: <raw>" or "bad maven coords: <coords>".
+// that name extracted into `dir` (slashes turned into "_", at most `max_entry` bytes) and reused
+// when there, [coords] a file under <root>/libraries, anything else itself. Paths that would
+// leave `dir` or libraries/: "bad installer path: <raw>" or "bad maven coords: <coords>".
 Result<std::string> resolve_data_value(const std::string& raw, const std::filesystem::path& inst,
                                        const std::filesystem::path& dir,
-                                       const std::filesystem::path& root);
+                                       const std::filesystem::path& root,
+                                       std::uint64_t max_entry = zip::kMaxEntry);
+
+// Runs one step of the installation on the blocking pool and waits for it. A step that cannot
+// finish (it throws) fails with the text "<what>: <the reason>".
+template <class F>
+auto installer_step(std::string_view what, F&& step) -> std::invoke_result_t<F> {
+  using R = std::invoke_result_t<F>;
+  return platform::blocking([&]() -> R {
+    try {
+      return step();
+    } catch (const std::exception& e) {
+      return LauncherError::other(std::string(what) + ": " + e.what());
+    } catch (...) {
+      return LauncherError::other(std::string(what) + ": the step failed");
+    }
+  });
+}
 
 // The installer-driven installation into `dir` (see installer.cpp).
 Result<LoaderProfile> install_via_installer(const InstallContext& ctx,

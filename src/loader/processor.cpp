@@ -2,11 +2,8 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
-
 #include "core/fs.hpp"
-#include "core/logging.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "loader/maven.hpp"
 #include "loader/zip.hpp"
 #include "platform/child.hpp"
@@ -19,11 +16,6 @@ namespace fs = std::filesystem;
 
 std::string path_text(const fs::path& p) {
   return p.string();
-}
-
-void replace_all(std::string& s, std::string_view token, std::string_view with) {
-  for (size_t at = 0; (at = s.find(token, at)) != std::string::npos; at += with.size())
-    s.replace(at, token.size(), with);
 }
 
 std::vector<std::string> strings_of(const json::Value* v) {
@@ -50,9 +42,9 @@ std::string duration_text(std::chrono::milliseconds d) {
 
 }  // namespace
 
-Result<std::optional<LibSpec>> LibSpec::from_value(const json::Value& entry) {
+std::optional<LibSpec> LibSpec::from_value(const json::Value& entry) {
   const json::Value* name = entry.is_object() ? entry.find("name") : nullptr;
-  if (!name || !name->is_string()) return std::optional<LibSpec>{};
+  if (!name || !name->is_string()) return std::nullopt;
   LibSpec spec;
   spec.name = name->s;
   const json::Value* downloads = entry.find("downloads");
@@ -60,15 +52,8 @@ Result<std::optional<LibSpec>> LibSpec::from_value(const json::Value& entry) {
       downloads && downloads->is_object() ? downloads->find("artifact") : nullptr;
   if (artifact && !artifact->is_object()) artifact = nullptr;
   const json::Value* apath = artifact ? artifact->find("path") : nullptr;
-  if (apath && apath->is_string()) {
-    spec.path = apath->s;
-  } else {
-    if (std::count(spec.name.begin(), spec.name.end(), ':') < 2)
-      return LauncherError::other("bad maven coords: " + spec.name);
-    spec.path = maven_coords_to_path(spec.name);
-  }
-  if (!fsx::is_plain_relative_path(spec.path))
-    return LauncherError::other("bad maven coords: " + spec.name);
+  spec.path = apath && apath->is_string() ? apath->s : maven_coords_to_path(spec.name);
+  if (!fsx::is_plain_relative_path(spec.path)) return std::nullopt;
   if (artifact) {
     const json::Value* url = artifact->find("url");
     if (url && url->is_string() && !url->s.empty()) spec.url = url->s;
@@ -79,7 +64,7 @@ Result<std::optional<LibSpec>> LibSpec::from_value(const json::Value& entry) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     spec.url = base + "/" + spec.path;
   }
-  return std::optional<LibSpec>(std::move(spec));
+  return spec;
 }
 
 std::vector<std::string> classpath_of_specs(const fs::path& root,
@@ -92,14 +77,14 @@ std::vector<std::string> classpath_of_specs(const fs::path& root,
 std::string substitute_jvm_arg(std::string_view arg, const fs::path& root,
                                std::string_view version_name, const std::vector<LibSpec>& specs) {
   std::string s(arg);
-  replace_all(s, "${library_directory}", path_text(root / "libraries"));
-  replace_all(s, "${version_name}", version_name);
-  replace_all(s, "${classpath_separator}", ":");
-  replace_all(s, "${natives_directory}", path_text(root / "natives"));
-  replace_all(s, "${launcher_name}", "ZarviLauncher");
-  replace_all(s, "${launcher_version}", "0.9.6");
+  text::replace_all(s, "${library_directory}", path_text(root / "libraries"));
+  text::replace_all(s, "${version_name}", version_name);
+  text::replace_all(s, "${classpath_separator}", ":");
+  text::replace_all(s, "${natives_directory}", path_text(root / "natives"));
+  text::replace_all(s, "${launcher_name}", "ZarviLauncher");
+  text::replace_all(s, "${launcher_version}", "0.9.6");
   if (s.find("${classpath}") != std::string::npos)
-    replace_all(s, "${classpath}", join(classpath_of_specs(root, specs), ":"));
+    text::replace_all(s, "${classpath}", join(classpath_of_specs(root, specs), ":"));
   return s;
 }
 
@@ -117,13 +102,8 @@ std::optional<std::string> manifest_main_class(std::string_view manifest) {
     size_t nl = manifest.find('\n');
     std::string_view line = manifest.substr(0, nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, kKey.size()) == kKey) {
-      line.remove_prefix(kKey.size());
-      auto first = line.find_first_not_of(" \t\r\n\f\v");
-      if (first == std::string_view::npos) return std::string();
-      auto last = line.find_last_not_of(" \t\r\n\f\v");
-      return std::string(line.substr(first, last - first + 1));
-    }
+    if (line.substr(0, kKey.size()) == kKey)
+      return std::string(text::trim(line.substr(kKey.size())));
     if (nl == std::string_view::npos) break;
     manifest.remove_prefix(nl + 1);
   }
@@ -173,16 +153,9 @@ Status run_processor(const fs::path& java, const fs::path& root, const json::Val
   spec.program = java;
   spec.args = {"-cp", join(call.classpath, ":"), *main_class};
   spec.args.insert(spec.args.end(), call.args.begin(), call.args.end());
-  spec.stdin_null = true;
-  auto log = logging::logger("zarvi_launcher_lib::loader");
-  log->info("processor {}: starting", *main_class);
   // The wait may take minutes: it belongs on the blocking pool, not on a command's worker.
-  auto run = platform::blocking([&]() -> Result<platform::LimitedRun> {
-    return platform::run_with_limit(spec, limit, [&](std::string_view line, bool err) {
-      log->info("processor {} {}: {}", *main_class, err ? "stderr" : "stdout",
-                text::lossy_utf8(line));
-    });
-  });
+  auto run = platform::blocking(
+      [&]() -> Result<platform::LimitedRun> { return platform::run_with_limit(spec, limit); });
   if (!run) return LauncherError::other("processor exec: " + run.error().payload());
   if (run->timed_out)
     return LauncherError::other("processor " + *main_class + " did not finish within " +

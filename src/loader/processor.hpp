@@ -24,9 +24,10 @@ struct LibSpec {
   std::optional<std::string> url;
   std::optional<std::string> sha1;
 
-  // None for an entry without a text `name`. A path that would leave libraries/ (absolute, "..",
-  // or a name with fewer than three parts and no artifact path): "bad maven coords: <name>".
-  static Result<std::optional<LibSpec>> from_value(const json::Value& entry);
+  // None for an entry without a text `name`, and for one whose path is not plain relative
+  // (empty, absolute, with an empty, "." or ".." component, a backslash or a NUL byte): such a
+  // library is left out.
+  static std::optional<LibSpec> from_value(const json::Value& entry);
 };
 
 // <root>/libraries/<path> of every spec, in order: what ${classpath} lists.
@@ -42,7 +43,7 @@ std::string substitute_jvm_arg(std::string_view arg, const std::filesystem::path
 // one that names "client".
 bool runs_on_client(const json::Value& processor);
 
-// The main class named by a jar manifest's first "Main-Class:" line.
+// The main class named by a jar manifest's first "Main-Class:" line, trimmed of white space.
 std::optional<std::string> manifest_main_class(std::string_view manifest);
 
 // The processor's class path (its jar first) and its substituted arguments. Coordinates must
@@ -54,8 +55,9 @@ struct ProcessorCall {
 Result<ProcessorCall> processor_call(const json::Value& processor,
                                      const std::filesystem::path& root, const DataMap& data);
 
-// Runs one processor to its end: java -cp <class path> <Main-Class> <args>, no shell, its output
-// in the launcher's log. Longer than `limit`: it is killed and the install fails.
+// Runs one processor to its end: java -cp <class path> <Main-Class> <args>, no shell, with the
+// launcher's standard input, output and error. Longer than `limit`: it is killed with its whole
+// process group and the install fails.
 Status run_processor(const std::filesystem::path& java, const std::filesystem::path& root,
                      const json::Value& processor, const DataMap& data,
                      std::chrono::milliseconds limit);

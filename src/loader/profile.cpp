@@ -1,7 +1,7 @@
 #include "loader/profile.hpp"
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 
 namespace loader {
 

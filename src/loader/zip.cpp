@@ -23,9 +23,15 @@ namespace fs = std::filesystem;
 struct Reader {
   archive* a = archive_read_new();
   ~Reader() { archive_read_free(a); }
+  // The archive or an entry header cannot be read.
   LauncherError error() const {
     const char* msg = archive_error_string(a);
     return LauncherError::zip(msg ? msg : "invalid zip archive");
+  }
+  // An entry's data cannot be read.
+  LauncherError read_error() const {
+    const char* msg = archive_error_string(a);
+    return LauncherError::io_other(msg ? msg : "invalid zip entry data");
   }
 };
 
@@ -57,8 +63,15 @@ int open_own_part(const fs::path& target, fs::path& part) {
   }
 }
 
-// The current entry's data into `target`, through its part file.
-Status write_entry(Reader& r, const fs::path& target) {
+LauncherError too_large(std::string_view name) {
+  return LauncherError::zip("entry too large: " + std::string(name));
+}
+
+// The current entry's data into `target`, through its part file; at most `max` bytes.
+Status write_entry(Reader& r, archive_entry* e, const fs::path& target, std::uint64_t max) {
+  const char* name = archive_entry_pathname(e);
+  if (archive_entry_size_is_set(e) && static_cast<std::uint64_t>(archive_entry_size(e)) > max)
+    return too_large(name);
   TRY_VOID(paths::ensure_parent(target));
   fs::path part;
   int fd = open_own_part(target, part);
@@ -69,10 +82,13 @@ Status write_entry(Reader& r, const fs::path& target) {
     return e;
   };
   char buf[65536];
+  std::uint64_t written = 0;
   while (true) {
     la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
-    if (n < 0) return fail(r.error());
+    if (n < 0) return fail(r.read_error());
     if (n == 0) break;
+    written += static_cast<std::uint64_t>(n);
+    if (written > max) return fail(too_large(name));
     for (la_ssize_t off = 0; off < n;) {
       ssize_t w = ::write(fd, buf + off, static_cast<size_t>(n - off));
       if (w < 0 && errno == EINTR) continue;
@@ -94,8 +110,9 @@ Status write_entry(Reader& r, const fs::path& target) {
 }
 
 // Walks the entries until `visit` returns true (found) or the archive ends.
-Result<bool> walk(const std::string& bytes,
-                  const std::function<Result<bool>(Reader&, const std::string&)>& visit) {
+Result<bool> walk(
+    const std::string& bytes,
+    const std::function<Result<bool>(Reader&, archive_entry*, const std::string&)>& visit) {
   auto r = TRY(open(bytes));
   archive_entry* e = nullptr;
   while (true) {
@@ -103,7 +120,7 @@ Result<bool> walk(const std::string& bytes,
     if (rc == ARCHIVE_EOF) return false;
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return r->error();
     if (!is_file(e)) continue;
-    if (TRY(visit(*r, archive_entry_pathname(e)))) return true;
+    if (TRY(visit(*r, e, archive_entry_pathname(e)))) return true;
   }
 }
 
@@ -119,16 +136,16 @@ Result<Archive> Archive::open_file(const fs::path& file) {
 
 Result<std::optional<std::string>> Archive::read(std::string_view name, std::uint64_t max) const {
   std::optional<std::string> out;
-  TRY_VOID(walk(*bytes_, [&](Reader& r, const std::string& entry) -> Result<bool> {
+  TRY_VOID(walk(*bytes_, [&](Reader& r, archive_entry*, const std::string& entry) -> Result<bool> {
     if (entry != name) return false;
     std::string data;
     char buf[65536];
     while (true) {
       la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
-      if (n < 0) return r.error();
+      if (n < 0) return r.read_error();
       if (n == 0) break;
       data.append(buf, static_cast<size_t>(n));
-      if (data.size() > max) return LauncherError::zip("entry too large: " + entry);
+      if (data.size() > max) return too_large(entry);
     }
     out = std::move(data);
     return true;
@@ -136,21 +153,26 @@ Result<std::optional<std::string>> Archive::read(std::string_view name, std::uin
   return out;
 }
 
-Result<bool> Archive::extract(std::string_view name, const fs::path& target) const {
-  return walk(*bytes_, [&](Reader& r, const std::string& entry) -> Result<bool> {
+Result<bool> Archive::extract(std::string_view name, const fs::path& target,
+                              std::uint64_t max) const {
+  return walk(*bytes_, [&](Reader& r, archive_entry* e, const std::string& entry) -> Result<bool> {
     if (entry != name) return false;
-    TRY_VOID(write_entry(r, target));
+    TRY_VOID(write_entry(r, e, target, max));
     return true;
   });
 }
 
 Status Archive::for_each(
-    const std::function<Status(const std::string& name, const WriteTo& write_to)>& visit) const {
-  TRY_VOID(walk(*bytes_, [&](Reader& r, const std::string& entry) -> Result<bool> {
-    WriteTo write_to = [&r](const fs::path& target) { return write_entry(r, target); };
-    TRY_VOID(visit(entry, write_to));
-    return false;
-  }));
+    const std::function<Status(const std::string& name, const WriteTo& write_to)>& visit,
+    std::uint64_t max) const {
+  TRY_VOID(
+      walk(*bytes_, [&](Reader& r, archive_entry* e, const std::string& entry) -> Result<bool> {
+        WriteTo write_to = [&r, e, max](const fs::path& target) {
+          return write_entry(r, e, target, max);
+        };
+        TRY_VOID(visit(entry, write_to));
+        return false;
+      }));
   return {};
 }
 

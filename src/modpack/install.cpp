@@ -10,6 +10,9 @@
 #include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
+#include "core/text.hpp"
+#include "core/uuid.hpp"
+#include "launch/reservation.hpp"
 #include "platform/download_engine.hpp"
 #include "platform/runtime.hpp"
 
@@ -19,12 +22,7 @@ namespace modpack {
 namespace {
 
 bool is_http_url(std::string_view url) {
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  std::string head = lower(url.substr(0, 8));
+  std::string head = text::ascii_lower(url.substr(0, 8));
   return head.starts_with("http://") || head.starts_with("https://");
 }
 
@@ -134,7 +132,8 @@ Status download_to_path_sha1(http::Client& client, const std::string& url, const
 
 Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
                                     const ModpackInstallRequest& req, http::Client& client,
-                                    const Paths& paths, InstanceStore& store,
+                                    const Paths& paths, platform::FairMutex<InstanceStore>& store,
+                                    platform::Shared<launch::RunningGames> games,
                                     const ModpackLimits& limits) {
   progress("modpack-download", 0, 1);
   std::string body = TRY(fetch_pack(client, req.mrpack_url, limits.archive));
@@ -156,13 +155,21 @@ Result<std::string> install_modpack(const versions::install::ProgressFn& progres
   if (!fsx::is_plain_component(mc->second))
     return LauncherError::other("mrpack: invalid minecraft version: " + mc->second);
 
-  std::string name = req.name ? *req.name : pack.index.name;
-  std::string id = store.create(std::move(name), mc->second, 1024, 4096).id;
-  Instance* inst = store.get_mut(id);
-  inst->loader = loader_from_dependencies(deps);
-  inst->modpack =
-      ModpackRef{req.project_id, req.version_id, req.version_number, pack.index.name, req.icon_url};
-  TRY_VOID(store.save(paths));
+  // The instance's place is held before the instance appears, and until its files are in: a
+  // launch or a delete of it is refused meanwhile. The store is locked only to create and save it.
+  const std::string id = uuid::v4();
+  launch::Reservation reservation(games, id, launch::Reservation::For::ModpackFiles);
+  TRY_VOID(reservation.take());
+  {
+    auto locked = store.lock();
+    std::string name = req.name ? *req.name : pack.index.name;
+    Instance& inst = locked->create(std::move(name), mc->second, 1024, 4096);
+    inst.id = id;
+    inst.loader = loader_from_dependencies(deps);
+    inst.modpack = ModpackRef{req.project_id, req.version_id, req.version_number, pack.index.name,
+                              req.icon_url};
+    TRY_VOID(locked->save(paths));
+  }
 
   const fs::path dir = paths.instance_dir(id);
   TRY_VOID(create_dirs(dir));

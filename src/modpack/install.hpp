@@ -8,8 +8,10 @@
 #include "core/json_fields.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
+#include "launch/running_games.hpp"
 #include "modpack/mrpack.hpp"
 #include "paths/paths.hpp"
+#include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
 #include "versions/install.hpp"
 
@@ -59,14 +61,17 @@ Status write_overrides(const std::filesystem::path& dir,
                        const std::vector<OverrideEntry>& overrides,
                        const versions::install::ProgressFn& progress);
 
-// Downloads the pack, reads it (on the blocking pool), creates the instance in `store` (held
-// locked by the caller) with the pack's game version and loader and saves the store once, then
-// fetches the listed client files one after another and writes the overrides over them. Reports
-// ("modpack-download", 0|1, 1), ("modpack-files", i + 1, files) and ("modpack-overrides", j + 1,
-// n). The first error ends the install; what was done before it stays. Returns the new id.
+// Downloads the pack, reads it (on the blocking pool), creates the instance in `store` with the
+// pack's game version and loader and saves the store once (the only time it locks the store),
+// then fetches the listed client files one after another and writes the overrides over them.
+// From before the instance appears until the end, its place in `games` is held like a running
+// game's, so a launch or a delete of it is refused. Reports ("modpack-download", 0|1, 1),
+// ("modpack-files", i + 1, files) and ("modpack-overrides", j + 1, n). The first error ends the
+// install; what was done before it stays. Returns the new id.
 Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
                                     const ModpackInstallRequest& request, http::Client& client,
-                                    const Paths& paths, InstanceStore& store,
+                                    const Paths& paths, platform::FairMutex<InstanceStore>& store,
+                                    platform::Shared<launch::RunningGames> games,
                                     const ModpackLimits& limits = {});
 
 }  // namespace modpack

@@ -1,15 +1,13 @@
 // Listing, switching and removing an instance's mods.
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "mods/mods.hpp"
 
 namespace fs = std::filesystem;
@@ -24,56 +22,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-locale_t utf8_locale() {
-  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
-char32_t to_lower(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (locale_t loc = utf8_locale())
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
-  return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
-
-std::string lower_key(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {  // not UTF-8 (texts here are): keep the byte
-      out += s[i++];
-      continue;
-    }
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    append_utf8(out, to_lower(c));
-    i += len;
-  }
-  return out;
-}
 
 Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view instance_id) {
   TRY_VOID(check_instance_id(instance_id));
@@ -123,7 +72,7 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
   for (size_t i = 0; i < out.size(); ++i) {
     const auto& m = out[i];
     bool titled = m.meta && m.meta->project_title;
-    keys.emplace_back(lower_key(titled ? *m.meta->project_title : m.filename), i);
+    keys.emplace_back(text::to_lower(titled ? *m.meta->project_title : m.filename), i);
   }
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -131,6 +80,14 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
   sorted.reserve(out.size());
   for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
   return sorted;
+}
+
+Result<std::vector<std::string>> file_names(const fs::path& root, std::string_view instance_id) {
+  auto mods = TRY(list(root, instance_id));
+  std::vector<std::string> names;
+  names.reserve(mods.size());
+  for (auto& m : mods) names.push_back(std::move(m.filename));
+  return names;
 }
 
 Status set_enabled(const fs::path& root, std::string_view instance_id, std::string_view filename,

@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <memory>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fs.hpp"
 #include "paths/paths.hpp"
+#include "platform/keyed_lock.hpp"
 
 namespace fs = std::filesystem;
 
@@ -187,14 +186,10 @@ Status write_meta(const fs::path& root, std::string_view instance_id, const Inst
 
 namespace {
 
-// One mutex per metadata file, for the life of the process (a few bytes per instance touched).
-std::mutex& writer_lock(const fs::path& path) {
-  static std::mutex registry_mu;
-  static std::unordered_map<std::string, std::unique_ptr<std::mutex>> registry;
-  std::lock_guard lk(registry_mu);
-  auto& slot = registry[path.lexically_normal().string()];
-  if (!slot) slot = std::make_unique<std::mutex>();
-  return *slot;
+// One writer per metadata file at a time, process-wide; waiters are served in order.
+platform::KeyedLock& writer_locks() {
+  static platform::KeyedLock locks;
+  return locks;
 }
 
 }  // namespace
@@ -202,7 +197,7 @@ std::mutex& writer_lock(const fs::path& path) {
 Status update_meta(const fs::path& root, std::string_view instance_id,
                    const std::function<Status(InstanceMeta&)>& change) {
   TRY_VOID(check_instance_id(instance_id));
-  std::lock_guard lk(writer_lock(meta_path(root, instance_id)));
+  auto held = writer_locks().lock(meta_path(root, instance_id).lexically_normal().string());
   InstanceMeta meta = read_meta(root, instance_id);
   TRY_VOID(change(meta));
   return write_meta(root, instance_id, meta);

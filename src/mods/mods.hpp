@@ -18,6 +18,10 @@ namespace mods {
 Result<std::vector<InstalledMod>> list(const std::filesystem::path& root,
                                        std::string_view instance_id);
 
+// The file names of `list`, in its order: all that the crash analysis needs of the mods.
+Result<std::vector<std::string>> file_names(const std::filesystem::path& root,
+                                            std::string_view instance_id);
+
 // Renames <f> to <f>.disabled (enabled = false) or back; a missing source is success without
 // change, an existing target is replaced. The metadata is not touched.
 Status set_enabled(const std::filesystem::path& root, std::string_view instance_id,
@@ -58,8 +62,5 @@ Result<std::string> install_resource(http::Client& client, const std::filesystem
 // The mod part file for a target: the extension replaced by "jar.part" (sodium.jar ->
 // sodium.jar.part, "x" -> "x.jar.part").
 std::filesystem::path mod_part_path(const std::filesystem::path& target);
-
-// The sort key of the listing: the Unicode lower-case form of the text (exposed for the tests).
-std::string lower_key(std::string_view utf8);
 
 }  // namespace mods

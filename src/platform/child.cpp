@@ -211,7 +211,11 @@ Result<Captured> run_captured(const SpawnSpec& spec,
   std::string* sinks[2] = {&c.out, &c.err};
   Deadline deadline;
   if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
-  if (!pump(child, deadline, [&](int k, std::string_view bytes) { sinks[k]->append(bytes); })) {
+  auto keep = [&](int k, std::string_view bytes) {
+    std::string& sink = *sinks[k];
+    sink.append(bytes.substr(0, kMaxCaptured - std::min(kMaxCaptured, sink.size())));
+  };
+  if (!pump(child, deadline, keep)) {
     kill_group(child.pid);
     reap(child.pid);
     return LauncherError::io_other(spec.program.string() + " did not finish within " +
@@ -222,44 +226,31 @@ Result<Captured> run_captured(const SpawnSpec& spec,
   return c;
 }
 
-Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit,
-                                  const std::function<void(std::string_view, bool)>& on_line) {
-  auto child = TRY(spawn_piped(grouped(spec), /*want_pidfd=*/true));
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::string pending[2];
-  // Whole lines go out as they complete; an empty piece is the end of the stream.
-  auto sink = [&](int k, std::string_view bytes) {
-    std::string& p = pending[k];
-    p.append(bytes);
-    size_t start = 0;
-    for (size_t nl; (nl = p.find('\n', start)) != std::string::npos; start = nl + 1)
-      if (on_line) on_line(std::string_view(p).substr(start, nl - start), k == 1);
-    p.erase(0, start);
-    if (bytes.empty() && !p.empty()) {
-      if (on_line) on_line(p, k == 1);
-      p.clear();
-    }
-  };
-  LimitedRun run;
-  run.timed_out = !pump(child, deadline, sink);
-  if (!run.timed_out) {
-    // The pipes closed; the child may still run (a grandchild could hold them): wait for the
-    // rest of the limit on its pidfd.
-    pollfd pf{child.pidfd, POLLIN, 0};
-    while (true) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        run.timed_out = poll(&pf, 1, 0) == 0;
-        break;
-      }
-      int n = poll(&pf, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
-      if (n > 0 || (n < 0 && errno != EINTR)) break;
-    }
+Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit) {
+  const pid_t pid = TRY(spawn_process(grouped(spec)));
+  // Our own unreaped child: its pid cannot have been reused yet.
+  fsx::UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  if (pidfd.get() < 0) {
+    int e = errno;
+    kill_group(pid);
+    reap(pid);
+    return LauncherError::io_errno(e);
   }
-  if (run.timed_out) kill_group(child.pid);
-  ::close(child.pidfd);
-  run.wait_status = reap(child.pid);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  LimitedRun run;
+  pollfd pf{pidfd.get(), POLLIN, 0};
+  while (true) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timed_out = poll(&pf, 1, 0) == 0;
+      break;
+    }
+    int n = poll(&pf, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    if (n > 0 || (n < 0 && errno != EINTR)) break;
+  }
+  if (run.timed_out) kill_group(pid);
+  run.wait_status = reap(pid);
   if (run.wait_status < 0) return LauncherError::io_errno(errno);
   return run;
 }

@@ -65,22 +65,25 @@ struct Captured {
   int wait_status = 0;
 };
 
+// The most of each output stream that run_captured keeps; the rest is read and dropped.
+inline constexpr size_t kMaxCaptured = 1 << 20;
+
 // Starts the child, reads both pipes to their end at the same time (so a child that fills one
-// pipe while we wait on the other cannot stall), and reaps it. The child leads a process group of
-// its own. With a `timeout`, a child whose output has not ended by then is killed with its whole
-// group and reaped, and the result is the Io error "<program> did not finish within <n> ms".
+// pipe while we wait on the other cannot stall), and reaps it. Of each stream the first
+// kMaxCaptured bytes are kept; the rest is still read (the child never blocks on a full pipe) but
+// dropped. The child leads a process group of its own. With a `timeout`, a child whose output has
+// not ended by then is killed with its whole group and reaped, and the result is the Io error
+// "<program> did not finish within <n> ms".
 Result<Captured> run_captured(const SpawnSpec& spec,
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-// A child run to its end under a time limit, its output handed over line by line (without the
-// line break; `err` tells standard error from standard output; the last line may lack a break).
+// A child run to its end under a time limit. It writes to the launcher's own standard output and
+// error (nothing is read from it, so no output can fill the launcher's memory) and leads a process
+// group of its own, as in run_captured.
 struct LimitedRun {
   int wait_status = 0;     // as waitpid gives it; only meaningful when not timed out
   bool timed_out = false;  // the limit passed: the child and its group were killed, it was reaped
 };
-// The child leads a process group of its own, as in run_captured.
-Result<LimitedRun> run_with_limit(
-    const SpawnSpec& spec, std::chrono::milliseconds limit,
-    const std::function<void(std::string_view line, bool err)>& on_line);
+Result<LimitedRun> run_with_limit(const SpawnSpec& spec, std::chrono::milliseconds limit);
 
 }  // namespace platform

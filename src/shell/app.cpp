@@ -18,7 +18,7 @@
 #include "shell/scheme.hpp"
 #include "shell/window.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 [[noreturn]] void panic(const std::string& message) {
@@ -154,4 +154,4 @@ void run_app(const AppState& state, int argc, char** argv) {
   exit_process(0);
 }
 
-}  // namespace webview
+}  // namespace shell

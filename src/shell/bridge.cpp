@@ -16,7 +16,7 @@
 #include "shell/context.hpp"
 #include "shell/main_thread.hpp"
 
-namespace webview {
+namespace shell {
 
 // A pending answer to one page message; answered once, on the main thread.
 struct Bridge::Reply {
@@ -74,11 +74,11 @@ void MainHandle::emit(std::string_view event, const json::Out& payload) {
 }
 
 Status MainHandle::open_auth_popup(const std::string& url, NavigationFilter on_navigation) {
-  return webview::open_auth_popup_on_main(url, std::move(on_navigation));
+  return shell::open_auth_popup_on_main(url, std::move(on_navigation));
 }
 
 void MainHandle::close_auth_popup() {
-  webview::close_auth_popup_on_main();
+  shell::close_auth_popup_on_main();
 }
 
 void Bridge::attach(WebKitUserContentManager* content_manager) {
@@ -260,4 +260,4 @@ void Bridge::note_ready() {
   }
 }
 
-}  // namespace webview
+}  // namespace shell

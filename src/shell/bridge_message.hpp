@@ -16,7 +16,7 @@
 #include "core/json_fields.hpp"
 #include "core/json_surrogates.hpp"
 
-namespace webview {
+namespace shell {
 
 struct BridgeMessage {
   std::string t;     // the page token: only the page script knows it
@@ -104,4 +104,4 @@ std::optional<T> read_call_args(const std::string& args) {
   return std::move(r).value();
 }
 
-}  // namespace webview
+}  // namespace shell

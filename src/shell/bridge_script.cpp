@@ -1,6 +1,8 @@
 #include "shell/bridge_script.hpp"
 
-namespace webview {
+#include "core/text.hpp"
+
+namespace shell {
 namespace {
 
 constexpr std::string_view kTemplate = R"JS((() => {
@@ -90,19 +92,14 @@ constexpr std::string_view kTemplate = R"JS((() => {
 })();
 )JS";
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-    s.replace(pos, from.size(), to);
-}
-
 }  // namespace
 
 std::string bridge_script(std::string_view token, std::string_view endpoints_json) {
   std::string s(kTemplate);
-  replace_all(s, "@ENDPOINTS@", endpoints_json);
-  replace_all(s, "@TOKEN@", token);
-  replace_all(s, "@DELIVER@", kDeliverFunction);
+  text::replace_all(s, "@ENDPOINTS@", endpoints_json);
+  text::replace_all(s, "@TOKEN@", token);
+  text::replace_all(s, "@DELIVER@", kDeliverFunction);
   return s;
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -44,7 +44,8 @@ std::optional<std::string> installed_access_code() {
 }
 
 bool access_code_matches(const std::optional<std::string>& code, std::string_view typed) {
-  if (!code) return false;
+  // A text far longer than any code is no code: it is refused before any work is spent on it.
+  if (!code || typed.size() > kMaxTypedCode) return false;
   // Digests of both sides: equal lengths for the constant-time comparison, whatever was typed.
   auto a = digest(*code);
   auto b = digest(typed);

@@ -14,8 +14,11 @@ namespace tuning {
 // the line end), else the configured value; none when neither is set or the file is empty.
 std::optional<std::string> installed_access_code();
 
+// The longest typed text that is compared at all; the code has 12 characters.
+inline constexpr size_t kMaxTypedCode = 256;
+
 // True exactly when `typed` equals the code byte for byte. The time taken does not depend on
-// where the texts differ.
+// where the texts differ. A text longer than kMaxTypedCode is refused without being hashed.
 bool access_code_matches(const std::optional<std::string>& code, std::string_view typed);
 
 // The process-wide lock of the tuning commands: shut until a check of the right code succeeds,

@@ -1,8 +1,8 @@
 #include "tuning/boosts.hpp"
 
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "tuning/option_file.hpp"
-#include "tuning/text.hpp"
 
 namespace tuning {
 namespace {
@@ -50,7 +50,7 @@ Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::stri
   out.fps_mods = run_fps_boost_install(in.progress, in.client, in.endpoints, in.target.paths.root(),
                                        inst.id, inst.version_id, set->first, slugs);
   for (const auto& name : out.fps_mods.installed)
-    if (to_lower(name).find("nvidium") != std::string::npos) {
+    if (text::to_lower(name).find("nvidium") != std::string::npos) {
       out.nvidium_installed = true;
       break;
     }

@@ -4,22 +4,11 @@
 
 #include <vector>
 
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "platform/child.hpp"
-#include "tuning/text.hpp"
 
 namespace tuning {
 namespace {
-
-bool is_space(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 bool contains(std::string_view s, std::string_view part) {
   return s.find(part) != std::string_view::npos;
@@ -45,12 +34,12 @@ std::string gpu_name_from_listing(std::string_view output) {
     start = q + 1;
   }
   if (pieces.size() < 6) return {};
-  return std::string(trim(pieces[3])) + " " + std::string(trim(pieces[5]));
+  return std::string(text::trim(pieces[3])) + " " + std::string(text::trim(pieces[5]));
 }
 
 GpuInfo classify_gpu(std::string name) {
   GpuInfo g;
-  std::string up = to_upper(name);
+  std::string up = text::to_upper(name);
   if (contains(up, "NVIDIA") || contains(up, "GEFORCE") || contains(up, "RTX") ||
       contains(up, "GTX")) {
     g.vendor = "NVIDIA";

@@ -24,11 +24,12 @@ struct GpuInfo {
 
 // The shell text that lists the display controllers.
 inline constexpr std::string_view kGpuQuery = "lspci -mm | grep -i 'VGA\\|3D\\|Display'";
-// The listing is given up after this long (the caller may be the window's thread).
+// The listing is given up after this long: a listing that hangs counts as no answer.
 inline constexpr std::chrono::milliseconds kGpuQueryLimit{5000};
 
-// The name from the listing's output: the vendor and device fields of its first line, trimmed
-// and joined by one blank; empty when the line has fewer than six quote-separated pieces.
+// The name from the listing's output: the vendor and device fields of its first line, trimmed of
+// white space and joined by one blank; empty when the line has fewer than six quote-separated
+// pieces.
 std::string gpu_name_from_listing(std::string_view output);
 // The vendor and mesh-shader support of a name.
 GpuInfo classify_gpu(std::string name);

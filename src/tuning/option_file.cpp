@@ -1,7 +1,7 @@
 #include "tuning/option_file.hpp"
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "paths/paths.hpp"
 #include "platform/dirs.hpp"
 #include "platform/runtime.hpp"
@@ -69,32 +69,6 @@ const std::string_view kNvidiumProperties =
     "translucency-sort = true\n"
     "bfs = true\n";
 
-namespace {
-
-// The length of the Unicode White_Space character at the start of `s`, 0 when there is none.
-size_t white_space_at(std::string_view s) {
-  if (s.empty()) return 0;
-  auto b = static_cast<unsigned char>(s[0]);
-  if ((b >= 0x09 && b <= 0x0D) || b == 0x20) return 1;
-  auto at = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
-  if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;  // U+0085, U+00A0
-  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;    // U+1680
-  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;    // U+3000
-  if (b == 0xE2 && at(1) == 0x80) {
-    unsigned c = at(2);
-    if ((c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF) return 3;  // U+2000..
-  }
-  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
-  return 0;
-}
-
-std::string_view trim_start(std::string_view line) {
-  while (size_t n = white_space_at(line)) line.remove_prefix(n);
-  return line;
-}
-
-}  // namespace
-
 void apply_option(std::string& text, std::string_view key, std::string_view value) {
   std::string prefix = std::string(key) + ":";
   std::string out;
@@ -112,7 +86,7 @@ void apply_option(std::string& text, std::string_view key, std::string_view valu
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       rest.remove_prefix(lf + 1);
     }
-    if (trim_start(line).starts_with(prefix)) {
+    if (text::trim_start(line).starts_with(prefix)) {
       out += prefix;
       out += value;
       found = true;

@@ -6,11 +6,10 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "platform/dirs.hpp"
 #include "platform/runtime.hpp"
 #include "tuning/option_file.hpp"
-#include "tuning/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +27,7 @@ namespace {
 // The name's last bytes equal the lower-case ASCII suffix in any letter case.
 bool ends_with_any_case(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
-  std::string_view tail = name.substr(name.size() - suffix.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != suffix[i]) return false;
-  }
-  return true;
+  return text::ascii_lower(name.substr(name.size() - suffix.size())) == suffix;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const std::string& id
       std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
       if (!text::is_valid_utf8(name)) continue;
-      std::string lower = to_lower(name);
+      std::string lower = text::to_lower(name);
       if (!pvp_matches(lower)) continue;
       if (enable) {
         if (!ends_with_any_case(name, ".jar")) continue;

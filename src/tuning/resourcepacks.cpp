@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "core/fs.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "mods/meta.hpp"
 #include "platform/runtime.hpp"
-#include "tuning/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +79,7 @@ Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
     }));
     std::vector<std::pair<std::string, ResourcePackInfo>> keyed;
     keyed.reserve(out.size());
-    for (auto& p : out) keyed.emplace_back(to_lower(p.filename), std::move(p));
+    for (auto& p : out) keyed.emplace_back(text::to_lower(p.filename), std::move(p));
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     out.clear();

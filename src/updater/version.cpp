@@ -3,29 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/text.hpp"
+
 namespace updater {
-
-namespace {
-
-std::optional<uint32_t> read_part(std::string_view p) {
-  if (!p.empty() && p.front() == '+') p.remove_prefix(1);
-  if (p.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : p) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
-}
-
-}  // namespace
 
 std::vector<uint32_t> version_parts(std::string_view text) {
   std::vector<uint32_t> out;
   for (;;) {
     size_t dot = text.find('.');
-    if (auto v = read_part(text.substr(0, dot))) out.push_back(*v);
+    if (auto v = text::parse_u32(text.substr(0, dot))) out.push_back(*v);
     if (dot == std::string_view::npos) break;
     text.remove_prefix(dot + 1);
   }

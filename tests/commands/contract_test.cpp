@@ -76,11 +76,11 @@ TEST(Contract, RecordsWrittenByHandWriteTheKeysTheyDescribe) {
     EXPECT_EQ(keys_of(json::write(m)), keys_of(records["InstalledMod"])) << m.filename;
 
   const std::pair<const char*, crash::CrashIssue> issues[] = {
-      {"CrashIssue:missing_mod", crash::CrashIssue::missing("m", "1", "w")},
-      {"CrashIssue:outdated_mod", crash::CrashIssue::outdated("m", "2", "1", "w")},
-      {"CrashIssue:crashing_mod", crash::CrashIssue::crashing("m", "m.jar", "r")},
-      {"CrashIssue:out_of_memory", crash::CrashIssue::out_of_memory()},
-      {"CrashIssue:unknown", crash::CrashIssue::unknown("r")},
+      {"CrashIssue:missing_mod", crash::MissingMod{"m", "1", "w"}},
+      {"CrashIssue:outdated_mod", crash::OutdatedMod{"m", "2", "1", "w"}},
+      {"CrashIssue:crashing_mod", crash::CrashingMod{"m", "m.jar", "r"}},
+      {"CrashIssue:out_of_memory", crash::OutOfMemory{}},
+      {"CrashIssue:unknown", crash::Unknown{"r"}},
   };
   for (const auto& [name, issue] : issues) {
     SCOPED_TRACE(name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <thread>
 
 #include "support/support.hpp"
 
@@ -302,6 +304,41 @@ TEST_F(Bridge, EventLoopCommandsAnswerBeforeDispatchReturns) {
     } else {
       EXPECT_TRUE(ok);
       EXPECT_EQ(text, "false");
+    }
+  }
+}
+
+// Only a short access check is answered on the window's thread; a long argument text and the GPU
+// query's child process would hold it, so they are answered by tasks, with the same answers.
+TEST_F(Bridge, OnlyAShortAccessCheckIsAnsweredOnTheCallingThread) {
+  struct Row {
+    const char* what;
+    const char* name;
+    std::string args;
+    bool on_this_thread;
+  };
+  const Row rows[] = {
+      {"a short check", "tuning_check_password", R"({"password":"wrong"})", true},
+      {"a 4 MB check", "tuning_check_password",
+       R"({"password":")" + std::string(4'000'000, 'A') + R"("})", false},
+      {"a check with a long unused key", "tuning_check_password",
+       R"({"password":"wrong","x":")" + std::string(8000, 'x') + R"("})", false},
+      {"the GPU query", "tuning_detect_gpu", "{}", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto answer = std::make_shared<std::promise<std::thread::id>>();
+    auto text = std::make_shared<std::string>();
+    commands::Call c{r.name, r.args, [answer, text](bool, std::string t) {
+                       *text = std::move(t);
+                       answer->set_value(std::this_thread::get_id());
+                     }};
+    auto answered = answer->get_future();
+    ASSERT_TRUE(commands::dispatch_command(std::move(c), state(), nullptr));
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(answered.get() == std::this_thread::get_id(), r.on_this_thread);
+    if (std::string_view(r.name) == "tuning_check_password") {
+      EXPECT_EQ(*text, "false");
     }
   }
 }

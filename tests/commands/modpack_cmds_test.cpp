@@ -211,3 +211,75 @@ TEST_F(ModpackInstall, OnlyWebAddressesAreFetched) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a pack's files are fetched, the instance list and the other instances are free; only
+// the new instance is held, like a running game, until its files are in.
+TEST_F(ModpackInstall, APackDownloadHoldsOnlyItsOwnInstance) {
+  auto other = call(*state_, "create_instance", R"({"name":"Other","versionId":"1.20.1"})");
+  ASSERT_TRUE(other.ok) << other.json;
+  const std::string other_id = other.value()["id"];
+  auto slow = srv_.add_file("/cdn/slow.jar", "slow bytes");
+  Json files = Json::array({mrpack_file("mods/slow.jar", slow.url, slow.sha1)});
+  srv_.add_file("/p.mrpack",
+                build_mrpack(mrpack_index("Slow Pack", {{"minecraft", "1.20.1"}}, files)));
+  srv_.hold("/cdn/slow.jar");
+  Json args = {{"mrpack_url", srv_.url("/p.mrpack")},
+               {"project_id", "p"},
+               {"version_id", "v"},
+               {"version_number", "1"}};
+  auto pending =
+      testing_support::call_async(*state_, "install_modpack", Json{{"args", args}}.dump(), app_);
+  ASSERT_TRUE(testing_support::wait_until([&] { return srv_.held("/cdn/slow.jar") == 1; }))
+      << pending.wait().json;
+
+  const auto quick = std::chrono::seconds(10);
+  auto list = call(*state_, "list_instances", "{}", nullptr, quick);
+  ASSERT_TRUE(list.ok) << list.json;
+  ASSERT_EQ(list.value().size(), 2u);
+  const std::string id = list.value()[1]["id"];
+  EXPECT_EQ(list.value()[1]["name"], "Slow Pack");
+  auto id_arg = [](const std::string& key, const std::string& id) {
+    return Json{{key, id}}.dump();
+  };
+  // The pack's instance cannot be played or deleted yet.
+  for (auto [command, key] :
+       {std::pair{"launch_instance", "instanceId"}, std::pair{"delete_instance", "id"}}) {
+    auto r = call(*state_, command, id_arg(key, id), nullptr, quick);
+    EXPECT_EQ(r.error(), "instance already running: " + id) << command;
+  }
+  // Everything else goes on.
+  auto created =
+      call(*state_, "create_instance", R"({"name":"New","versionId":"1.20.1"})", nullptr, quick);
+  EXPECT_TRUE(created.ok) << created.json;
+  auto renamed = call(*state_, "rename_instance", Json{{"id", other_id}, {"name", "O"}}.dump(),
+                      nullptr, quick);
+  EXPECT_TRUE(renamed.ok) << renamed.json;
+  auto deleted = call(*state_, "delete_instance", id_arg("id", other_id), nullptr, quick);
+  EXPECT_TRUE(deleted.ok) << deleted.json;
+  EXPECT_FALSE(pending.answered());
+
+  srv_.release("/cdn/slow.jar");
+  auto r = pending.wait();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value(), id);
+  EXPECT_EQ(read_text(root() / "instances" / id / "mods" / "slow.jar"), "slow bytes");
+  // Its files are in: the instance is free.
+  EXPECT_TRUE(state_->running_games->lock()->empty());
+  EXPECT_TRUE(call(*state_, "delete_instance", id_arg("id", id)).ok);
+}
+
+// A pack that fails after its instance was made frees the instance too.
+TEST_F(ModpackInstall, AFailedPackFreesItsInstance) {
+  auto a = srv_.add_file("/cdn/a.jar", "real a");
+  Json files = Json::array({mrpack_file("mods/a.jar", a.url, std::string(40, 'f'))});
+  srv_.add_file("/p.mrpack", build_mrpack(mrpack_index("P", {{"minecraft", "1.20.1"}}, files)));
+  ASSERT_FALSE(install("/p.mrpack").ok);
+  auto list = instances();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(state_->running_games->lock()->empty());
+  EXPECT_TRUE(call(*state_, "delete_instance", Json{{"id", list[0]["id"]}}.dump()).ok);
+}
+
+}  // namespace

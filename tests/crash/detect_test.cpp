@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "crash/analysis.hpp"
-#include "crash/text.hpp"
 
 namespace {
 
@@ -14,7 +13,7 @@ using nlohmann::json;
 json issues_of(const std::string& text, const std::vector<std::string>& installed = {}) {
   json out = json::array();
   for (const auto& i : crash::detect_issues(text, installed))
-    out.push_back(json::parse(i.to_json().dump()));
+    out.push_back(json::parse(::json::write(i).dump()));
   return out;
 }
 
@@ -192,23 +191,6 @@ TEST(CrashRules, OrderDedupAndFallback) {
       {"fallback is case-sensitive", "an exception happened\ncaused by: x", json::array()},
       {"nothing", "", json::array()},
   });
-}
-
-TEST(CrashText, TailChars) {
-  struct Case {
-    std::string text;
-    size_t n;
-    std::string tail;
-  };
-  const Case cases[] = {
-      {"abc", 5, "abc"},
-      {"abc", 3, "abc"},
-      {"abc", 2, "bc"},
-      {"abc", 0, ""},
-      {"a\xC3\xBC\xF0\x9F\x98\x80z", 3, "\xC3\xBC\xF0\x9F\x98\x80z"},
-      {"a\xC3\xBC\xF0\x9F\x98\x80z", 2, "\xF0\x9F\x98\x80z"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(crash::tail_chars(c.text, c.n), c.tail) << c.text;
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "java/probe.hpp"
 #include "java/runtime.hpp"
+#include "support/auth_fakes.hpp"
 #include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
+#include "support/loader_fixtures.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -52,11 +56,13 @@ struct World {
   std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
   std::string id;
 
-  explicit World(const std::string& java_component = "jre-legacy", int java_major = 8)
+  explicit World(const std::string& java_component = "jre-legacy", int java_major = 8,
+                 const std::function<void(Endpoints&)>& adjust = {})
       : mojang(game_layout(java_component, java_major)) {
     Endpoints e = mojang.endpoints;
     e.java_runtime_index = srv.url("/runtime");
     e.community_host = "play.zarvi.test";
+    if (adjust) adjust(e);
     auto st = AppState::init_at(Paths(dir.path() / "data"), e);
     EXPECT_TRUE(st) << st.error().text();
     state = std::move(st).value();
@@ -72,9 +78,12 @@ struct World {
 
   fs::path game_dir() const { return state.paths->instance_dir(id); }
   void mode(const std::string& m) { write_text(game_dir() / "mode", m); }
-  Reply launch(const std::string& extra = "") {
-    return call(state, "launch_instance", "{\"instanceId\":\"" + id + "\"" + extra + "}", app);
+  Reply launch(const std::string& extra = "") { return launch_async(extra).wait(); }
+  PendingCall launch_async(const std::string& extra = "") {
+    return call_async(state, "launch_instance", "{\"instanceId\":\"" + id + "\"" + extra + "}",
+                      app);
   }
+  Reply stop() { return call(state, "stop_instance", "{\"instanceId\":\"" + id + "\"}", app); }
   std::vector<nlohmann::json> events(const std::string& name) const {
     std::vector<nlohmann::json> out;
     for (const auto& e : app->events_named(name)) out.push_back(nlohmann::json::parse(e.payload));
@@ -332,6 +341,108 @@ TEST(LaunchE2E, GameStaysStoppableWhenLastPlayedCannotBeWritten) {
   ASSERT_EQ(w.state.running_games->lock()->count(w.id), 1u);
   ASSERT_TRUE(call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app).ok);
   EXPECT_EQ(w.exit_code(), -1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A Stop while the launch prepares: the step under way is held open by its server until the
+// test lets it go, the Stop answers meanwhile, and the launch then ends without its game.
+TEST(LaunchE2E, StopWhilePreparingEndsTheLaunchBeforeItsGame) {
+  struct Step {
+    const char* name;
+    std::string route;        // what the step waits for
+    bool on_sign_in = false;  // the route is the sign-in service's, not Mojang's
+    const char* java_component = "jre-legacy";
+    int java_major = 8;
+    Loader loader = Loader::Vanilla;
+  };
+  const Step steps[] = {
+      {"token refresh", kTokenPath, true},
+      {"version install", "/v/1.20.1.json"},
+      // No system Java: the runtime index is asked for (and is not even served).
+      {"java", kIndex, false, "java-runtime-gamma", 17},
+      {"loader", "/fabric/v2/versions/loader", false, "jre-legacy", 8, Loader::Fabric},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    MsFakes ms;
+    World w(step.java_component, step.java_major, [&](Endpoints& e) {
+      e.ms_login = ms.endpoints.ms_login;
+      e.xbl_user = ms.endpoints.xbl_user;
+      e.xsts = ms.endpoints.xsts;
+      e.mc_services = ms.endpoints.mc_services;
+    });
+    LoaderFixtureOptions loaders;
+    loaders.loader_jar = game_jar();
+    auto fx = add_loader_services(w.srv, loaders);
+    nlohmann::json bases = nlohmann::json::object();
+    for (const auto& [k, v] : fx.bases) bases[k] = v;
+    Endpoints e = *w.state.endpoints;
+    ASSERT_TRUE(e.apply_overrides(bases.dump()));
+    w.state.endpoints = std::make_shared<const Endpoints>(e);
+    w.state.instance_store->lock()->get_mut(w.id)->loader = step.loader;
+    if (step.on_sign_in) {
+      auto accounts = w.state.account_store->lock();
+      accounts->upsert(auth::ms::Account{"0f0e0d0c-0000-4000-8000-000000000001", "Steve", kToken,
+                                         UtcTime::now().plus_seconds(-60), "refresh"});
+    }
+    if (step.java_major != 8) java::set_candidate_source([] { return std::vector<fs::path>{}; });
+    w.mode("sleep");
+
+    FixtureServer& srv = step.on_sign_in ? ms.srv : w.srv;
+    srv.hold(step.route);
+    auto launch = w.launch_async();
+    ASSERT_TRUE(wait_until([&] { return srv.held(step.route) == 1; })) << launch.wait().json;
+    auto stop = w.stop();
+    EXPECT_EQ(stop.json, "null");
+    EXPECT_FALSE(launch.answered());  // the Stop did not wait for the step
+    srv.release(step.route);
+    auto r = launch.wait();
+    java::set_candidate_source({});
+    EXPECT_EQ(r.error(), "launch cancelled");
+    // The game never started: no output, no end, no log of its own, nothing registered.
+    EXPECT_TRUE(w.events("game:log").empty());
+    EXPECT_TRUE(w.events("game:exit").empty());
+    EXPECT_FALSE(fs::exists(w.game_dir() / "logs/latest.log"));
+    EXPECT_TRUE(w.state.running_games->lock()->empty());
+  }
+}
+
+// Stop right after Play, wherever the launch is: either the launch is cancelled, or its game has
+// started and the Stop ends it. Never does a game go on running after its Stop.
+TEST(LaunchE2E, AStopRacingTheStartNeverLeavesTheGameRunning) {
+  World w;
+  w.mode("sleep");
+  int cancelled = 0, ended = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    w.app = std::make_shared<RecordingApp>();
+    auto launch = w.launch_async();
+    // The Stop comes once the launch holds the instance's place (or has answered already), a
+    // little later in each round, so that it meets the launch at every point of its way.
+    auto placed = [&] { return launch.answered() || w.state.running_games->lock()->count(w.id); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!placed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(placed());
+    for (int spin = 0; spin < round * round * 20; ++spin) std::this_thread::yield();
+    EXPECT_EQ(w.stop().json, "null");
+    auto r = launch.wait();
+    if (r.ok) {
+      ++ended;
+      EXPECT_EQ(w.exit_code(), -1000);  // killed by the Stop
+    } else {
+      ++cancelled;
+      EXPECT_EQ(r.error(), "launch cancelled");
+      EXPECT_TRUE(w.events("game:log").empty());
+    }
+    if (!wait_until([&] { return w.state.running_games->lock()->empty(); })) {
+      ADD_FAILURE() << "a game runs on after its Stop";
+      w.stop();
+    }
+  }
+  std::printf("%d launches cancelled, %d games ended by the Stop\n", cancelled, ended);
 }
 
 }  // namespace

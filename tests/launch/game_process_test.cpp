@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 #include "launch/game_process.hpp"
 #include "platform/child.hpp"
 #include "support/support.hpp"
@@ -129,7 +129,7 @@ void start(Started& s, const std::string& script) {
   close(child->out_fd);
   close(child->err_fd);
   s.game = std::make_shared<launch::GameProcess>(child->pid, child->pidfd);
-  (*s.games->lock())["i1"] = s.game;
+  (*s.games->lock())["i1"] = launch::GameSlot{s.game, nullptr};
   s.watcher = std::thread([games = s.games, game = s.game, app = s.app] {
     launch::watch_game_exit(games, "i1", game, app);
   });
@@ -172,12 +172,12 @@ TEST(GameOutput, OldWatcherKeepsNewerRegistration) {
   Started s;
   start(s, "sleep 60");
   auto newer = std::make_shared<launch::GameProcess>(-1, -1);
-  (*s.games->lock())["i1"] = newer;
+  (*s.games->lock())["i1"] = launch::GameSlot{newer, nullptr};
   ASSERT_TRUE(s.game->kill());
   s.watcher.join();
   auto map = s.games->lock();
   ASSERT_EQ(map->size(), 1u);
-  EXPECT_EQ(map->at("i1"), newer);
+  EXPECT_EQ(map->at("i1").game, newer);
 }
 
 }  // namespace

@@ -126,6 +126,13 @@ TEST(LoaderInstall, FabricBadInputs) {
          profile_with(w, json::array({{{"name", "/etc:x:1"}}}));
        },
        "bad maven coords: /etc:x:1"},
+      {"empty sha1 never matches",
+       [&](World& w) {
+         profile_with(w, json::array({{{"name", "org.ow2.asm:asm:9.6"},
+                                       {"url", w.srv.url("/fabric-maven/")},
+                                       {"sha1", ""}}}));
+       },
+       "hash mismatch for "},
       {"missing .sha1", [&](World& w) { w.srv.remove(inter + ".sha1"); },
        "no published checksum for net.fabricmc:intermediary:1.20.1"},
       {"wrong .sha1",

@@ -33,6 +33,8 @@ struct World {
   std::mutex mu;
   std::vector<std::string> events;
   std::chrono::milliseconds limit = std::chrono::minutes(15);
+  std::uint64_t unpack_limit = loader::zip::kMaxEntry;
+  std::uint64_t installer_limit = loader::zip::kMaxArchive;
 
   World() {
     LoaderFixtureOptions o;
@@ -57,7 +59,9 @@ struct World {
                                  events.push_back(std::string(stage) + " " + std::to_string(cur) +
                                                   "/" + std::to_string(total));
                                },
-                               limit};
+                               limit,
+                               unpack_limit,
+                               installer_limit};
     return loader::install_loader(ctx, l);
   }
   std::vector<std::string> take_events() {

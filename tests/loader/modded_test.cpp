@@ -1,7 +1,11 @@
 // Forge and NeoForge over loopback: a generated installer in the published layout, its libraries
 // and payload, its data values and real processors run by the system's Java, the cached profile,
 // and the bad inputs they must refuse without leaving part files or a cache.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "loader/loader_world.hpp"
 #include "loader/modded.hpp"
@@ -128,12 +132,21 @@ TEST(LoaderInstall, DataValues) {
 TEST(LoaderInstall, ForgeBadInputs) {
   if (!have_java()) GTEST_SKIP() << "no java";
   using Parts = InstallerParts;
+  auto damaged = [](std::string entry) {
+    return [entry](std::string jar) { return damage_entry(std::move(jar), entry); };
+  };
+  const std::string big = "maven/org/zarvi/big/1/big-1.jar";
+  auto big_payload = [big](std::size_t size) {
+    return [big, size](World&, Parts& p) { p.entries.push_back({big, std::string(size, '\0')}); };
+  };
   struct Case {
     std::string name;
-    std::function<void(World&, Parts&)> change;  // the installer served
-    std::string error;                           // a prefix of the text
+    std::function<void(World&, Parts&)> change = {};  // the installer served
+    std::string error;                                // a prefix of the text
     std::chrono::milliseconds limit = std::chrono::minutes(15);
     std::function<void(World&)> after = {};  // changes to the server after serving
+    std::uint64_t unpack_limit = loader::zip::kMaxEntry;
+    std::function<std::string(std::string)> jar = {};  // the served jar made from the parts'
   } cases[] = {
       {"no promotion",
        {},
@@ -152,14 +165,52 @@ TEST(LoaderInstall, ForgeBadInputs) {
        }},
       {"no published checksum",
        {},
-       "no published checksum for ",
+       "http: HTTP status client error (404 Not Found) for url (http://127.0.0.1:",
        std::chrono::minutes(15),
        [](World& w) { w.srv.remove(w.fx.installer_path["forge"] + ".sha1"); }},
+      {"checksum is no SHA-1",
+       {},
+       "hash mismatch for ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.add_file(w.fx.installer_path["forge"] + ".sha1", "<html>", "text/plain");
+       }},
       {"cut installer",
        {},
        "http: error reading response body",
        std::chrono::minutes(15),
        [](World& w) { w.srv.cut_body(w.fx.installer_path["forge"], 100); }},
+      {"installer announced past its cap",
+       {},
+       "http: installer too large: ",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/true); }},
+      {"installer without end or length",
+       {},
+       "http: installer too large: ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.installer_limit = 64 << 10;
+         w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/false);
+       }},
+      {"installer longer than announced",
+       {},
+       "hash mismatch for ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         // A stale installer on disk: the checksum is fetched first, then only the body.
+         write_text(w.paths.version_dir("1.20.1-forge") / "installer.jar", "stale");
+         w.srv.announce_length(w.fx.installer_path["forge"], 100);
+       }},
+      {"installer error page without end",
+       {},
+       "http: HTTP status client error (404 Not Found) for url (",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.set_status(w.fx.installer_path["forge"], 404);
+         w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/false,
+                            std::uint64_t{1} << 40);
+       }},
       {"not a zip",
        {},
        "zip: ",
@@ -169,11 +220,6 @@ TEST(LoaderInstall, ForgeBadInputs) {
        "installer missing version.json"},
       {"no install_profile.json", [](World&, Parts& p) { p.profile = nullptr; },
        "installer missing install_profile.json"},
-      {"payload escapes",
-       [](World&, Parts& p) {
-         p.entries.push_back({"maven/../../x.jar", "x"});
-       },
-       "bad installer path: maven/../../x.jar"},
       {"data path escapes",
        [](World&, Parts& p) {
          p.profile["data"]["EVIL"] = {{"client", "/../x"}};
@@ -184,12 +230,29 @@ TEST(LoaderInstall, ForgeBadInputs) {
          p.profile["data"]["GONE"] = {{"client", "/data/gone.lzma"}};
        },
        "installer file data/gone.lzma missing"},
-      {"library escapes",
-       [](World&, Parts& p) {
-         p.version["libraries"].push_back(
-             {{"name", "a:b:1"}, {"downloads", {{"artifact", {{"path", "../../evil.jar"}}}}}});
-       },
-       "bad maven coords: a:b:1"},
+      {"empty sha1 never matches",
+       [](World&, Parts& p) { p.profile["libraries"][1]["downloads"]["artifact"]["sha1"] = ""; },
+       "hash mismatch for "},
+      {.name = "version.json unreadable", .error = "io: ", .jar = damaged("version.json")},
+      {.name = "payload entry unreadable",
+       .error = "io: ",
+       .jar = damaged("maven/org/zarvi/forge/mappings/1.0/mappings-1.0-mappings.txt")},
+      {.name = "data entry unreadable", .error = "io: ", .jar = damaged("data/client.lzma")},
+      // An entry that unpacks to more than the limit, as a small compressed body can, also when
+      // its headers claim less.
+      {.name = "payload entry too large",
+       .change = big_payload(4096),
+       .error = "zip: entry too large: " + big,
+       .unpack_limit = 4095},
+      {.name = "payload entry larger than it says",
+       .change = big_payload(1 << 20),
+       .error = "zip: entry too large: " + big,
+       .unpack_limit = 1 << 16,
+       .jar = [big](std::string jar) { return understate_entry_size(std::move(jar), big, 10); }},
+      {.name = "data entry too large",
+       .change = [](World&, Parts& p) { p.entries[2].second = std::string(4096, '\0'); },
+       .error = "zip: entry too large: data/client.lzma",
+       .unpack_limit = 4095},
       {"processor jar escapes",
        [](World&, Parts& p) { p.profile["processors"][1]["jar"] = "a:..:1"; },
        "bad maven coords: a:..:1"},
@@ -218,10 +281,12 @@ TEST(LoaderInstall, ForgeBadInputs) {
     SCOPED_TRACE(c.name);
     World w;
     w.limit = c.limit;
-    if (c.change) {
+    w.unpack_limit = c.unpack_limit;
+    if (c.change || c.jar) {
       auto parts = installer_parts(w.srv, w.fx, "forge");
-      c.change(w, parts);
-      serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+      if (c.change) c.change(w, parts);
+      serve_installer(w.srv, w.fx.installer_path["forge"],
+                      c.jar ? c.jar(parts.jar()) : parts.jar());
     }
     if (c.after) c.after(w);
     auto r = w.install(Loader::Forge);
@@ -229,6 +294,151 @@ TEST(LoaderInstall, ForgeBadInputs) {
     EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
     EXPECT_EQ(w.part_files(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(w.paths.version_dir("1.20.1-forge") / "loader-profile.json"));
+  }
+}
+
+// Entries and libraries whose paths are not plain are left out; the rest installs as usual.
+TEST(LoaderInstall, ForgeLeavesOutWhatIsNotPlain) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  auto library = [](const std::string& name, const std::string& path) {
+    return json{{"name", name}, {"downloads", {{"artifact", {{"path", path}, {"url", ""}}}}}};
+  };
+  struct Case {
+    std::string name;
+    std::function<void(InstallerParts&)> change;
+    std::vector<std::pair<std::string, std::string>> more_entries = {};  // beyond the usual three
+  } cases[] = {
+      {"payload leaves libraries/",
+       [](InstallerParts& p) {
+         p.entries.push_back({"maven/../x.jar", "x"});
+       }},
+      {"payload with a dot component",
+       [](InstallerParts& p) {
+         p.entries.push_back({"maven/org/./x.jar", "x"});
+       }},
+      {"payload with a backslash",
+       [](InstallerParts& p) {
+         p.entries.push_back({"maven/org\\x.jar", "x"});
+       }},
+      {"library path leaves libraries/",
+       [&](InstallerParts& p) {
+         p.version["libraries"].push_back(library("a:b:1", "../../evil.jar"));
+       }},
+      {"library path absolute",
+       [&](InstallerParts& p) {
+         p.version["libraries"].push_back(library("a:b:1", "/tmp/evil.jar"));
+       }},
+      {"library path with a dot component",
+       [&](InstallerParts& p) { p.version["libraries"].push_back(library("a:b:1", "a/./b.jar")); }},
+      {"library path with a NUL byte",
+       [&](InstallerParts& p) {
+         p.version["libraries"].push_back(library("a:b:1", std::string("a\0/../b.jar", 11)));
+       }},
+      // A name of fewer than three parts is its own path: a library like any other.
+      {"library name of two parts",
+       [](InstallerParts& p) {
+         p.version["libraries"].push_back({{"name", "x:y"}});
+         p.entries.push_back({"maven/x:y", "two parts"});
+       },
+       {{"x:y", "x:y"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto parts = installer_parts(w.srv, w.fx, "forge");
+    c.change(parts);
+    serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+    auto p = w.install(Loader::Forge);
+    ASSERT_TRUE(p) << p.error().text();
+    using Entry = std::pair<std::string, fs::path>;
+    std::vector<Entry> want = {
+        {"org.zarvi.forge:loader",
+         w.lib("org/zarvi/forge/loader/1.20.1-47.2.0/loader-1.20.1-47.2.0.jar")},
+        {"org.zarvi.forge:lib-a", w.lib("org/zarvi/forge/lib-a/1.0/lib-a-1.0.jar")},
+        {"org.zarvi.forge:lib-b", w.lib("org/zarvi/forge/lib-b/1.0/lib-b-1.0.jar")}};
+    for (const auto& [key, path] : c.more_entries) want.emplace_back(key, w.lib(path));
+    EXPECT_EQ((*p)->library_entries, want);
+    // The rest of the payload is in place, and nothing was written beside libraries/.
+    EXPECT_EQ(read_text(want[0].second), w.game_jar);
+    EXPECT_FALSE(fs::exists(w.paths.root() / "x.jar"));
+    EXPECT_FALSE(fs::exists(w.paths.root() / "evil.jar"));
+    for (const auto& [key, path] : c.more_entries) EXPECT_EQ(read_text(w.lib(path)), "two parts");
+  }
+}
+
+// Without `arguments`, the old `minecraftArguments` text is split at runs of Unicode white space.
+TEST(LoaderInstall, ForgeLegacyArgumentsSplitAtWhiteSpace) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  World w;
+  auto parts = installer_parts(w.srv, w.fx, "forge");
+  parts.version.erase("arguments");
+  // U+00A0, U+3000, U+2028 and ASCII white space separate; U+200B does not.
+  parts.version["minecraftArguments"] =
+      "--username ${auth_player_name}\xC2\xA0--tweakClass\xE3\x80\x80x.Tweaker \t\xE2\x80\xA8"
+      "--a\xE2\x80\x8B"
+      "b ";
+  serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+  auto p = w.install(Loader::Forge);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--username", "${auth_player_name}",
+                                                             "--tweakClass", "x.Tweaker",
+                                                             "--a\xE2\x80\x8B"
+                                                             "b"}));
+  EXPECT_EQ((*p)->extra_jvm_args, std::vector<std::string>{});
+}
+
+// The launcher's standard output or error, written to a file while it lives.
+class StreamToFile {
+ public:
+  StreamToFile(int fd, const fs::path& file) : fd_(fd) {
+    std::fflush(nullptr);
+    saved_ = ::dup(fd);
+    int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(to, fd);
+    ::close(to);
+  }
+  ~StreamToFile() {
+    std::fflush(nullptr);
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+  StreamToFile(const StreamToFile&) = delete;
+  StreamToFile& operator=(const StreamToFile&) = delete;
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+// A processor writes to the launcher's own standard output and error, not to its log.
+TEST(LoaderInstall, ProcessorsWriteToTheLaunchersStreams) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  struct Case {
+    std::string name;
+    int fd;
+    std::function<void(InstallerParts&)> change;
+    std::string line;  // a line that begins with this
+  } cases[] = {
+      {"standard output", 1, {}, "processor: wrote "},
+      {"standard error", 2,
+       [](InstallerParts& p) {
+         p.profile["processors"][2]["args"] = json::array({"--fail", "3"});
+       },
+       "processor: failing with 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto parts = installer_parts(w.srv, w.fx, "forge");
+    if (c.change) c.change(parts);
+    serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+    const fs::path file = w.dir.path() / "stream.txt";
+    {
+      StreamToFile to_file(c.fd, file);
+      (void)w.install(Loader::Forge);
+    }
+    const std::string out = read_text(file);
+    EXPECT_TRUE(out.rfind(c.line, 0) == 0 || out.find("\n" + c.line) != std::string::npos) << out;
   }
 }
 

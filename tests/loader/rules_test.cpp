@@ -73,7 +73,11 @@ TEST(LoaderRules, MavenCoordsToPathAndLibraryFile) {
       {"a.b:c:1@zip", "a/b/c/1/c-1.zip", true},
       {"a.b:c:1:mappings@txt", "a/b/c/1/c-1-mappings.txt", true},
       {"a.b:c:1:x:tar", "a/b/c/1/c-1-x.tar", true},
-      {"a:b", "a:b", false},
+      {"a:b", "a:b", true},  // fewer than three parts: the name itself
+      {"a", "a", true},
+      {"..", "..", false},
+      {"", "", false},
+      {"a\\b", "a\\b", false},
       {"..:c:1", "///c/1/c-1.jar", false},
       {"a:..:1", "a/../1/..-1.jar", false},
       {"a:b:1:x@../../x", "a/b/1/b-1-x.../../x", false},
@@ -174,11 +178,24 @@ TEST(LoaderRules, ProcessorSides) {
 }
 
 TEST(LoaderRules, ManifestMainClass) {
-  EXPECT_EQ(modded::manifest_main_class("Manifest-Version: 1.0\r\nMain-Class:  a.B \r\n\r\n"),
-            "a.B");
-  EXPECT_EQ(modded::manifest_main_class("Main-Class:\n"), "");
-  EXPECT_EQ(modded::manifest_main_class("Manifest-Version: 1.0\n Main-Class: x\n"), std::nullopt);
-  EXPECT_EQ(modded::manifest_main_class(""), std::nullopt);
+  struct Case {
+    std::string manifest;
+    std::optional<std::string> main_class;
+  } cases[] = {
+      {"Manifest-Version: 1.0\r\nMain-Class:  a.B \r\n\r\n", "a.B"},
+      {"Main-Class:\n", ""},
+      {"Manifest-Version: 1.0\n Main-Class: x\n", std::nullopt},
+      {"", std::nullopt},
+      // Unicode white space around the name: U+00A0, U+3000, U+2028.
+      {"Main-Class:\xC2\xA0"
+       "a.B\xE3\x80\x80\xE2\x80\xA8\r\n",
+       "a.B"},
+      {"Main-Class: \xE2\x80\x83\n", ""},
+      // A character that is no white space stays (U+200B ZERO WIDTH SPACE).
+      {"Main-Class: a.B\xE2\x80\x8B\n", "a.B\xE2\x80\x8B"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(modded::manifest_main_class(c.manifest), c.main_class) << c.manifest;
 }
 
 TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
@@ -201,7 +218,7 @@ TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
       {R"({"args":[]})", "processor missing jar"},
       {R"({"jar":5})", "processor missing jar"},
       {R"({"jar":"a:..:1"})", "bad maven coords: a:..:1"},
-      {R"({"jar":"a:b:1","classpath":["x:y"]})", "bad maven coords: x:y"},
+      {R"({"jar":"a:b:1","classpath":["x/.."]})", "bad maven coords: x/.."},
       {R"({"jar":"a:b:1","args":["[a:b:1@../../../etc]"]})",
        "bad maven coords: a:b:1@../../../etc"},
   };
@@ -210,6 +227,13 @@ TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
     ASSERT_FALSE(r) << b.entry;
     EXPECT_EQ(r.error().text(), b.error);
   }
+  // A coordinate of fewer than three parts names the file of that name.
+  auto short_names = modded::processor_call(
+      parse(R"({"jar":"x:y","classpath":["z"],"args":["[p:q]"]})"), "/d", data);
+  ASSERT_TRUE(short_names) << short_names.error().text();
+  EXPECT_EQ(short_names->classpath,
+            (std::vector<std::string>{"/d/libraries/x:y", "/d/libraries/z"}));
+  EXPECT_EQ(short_names->args, (std::vector<std::string>{"/d/libraries/p:q"}));
 }
 
 TEST(LoaderRules, JvmArgumentTokens) {
@@ -234,37 +258,57 @@ TEST(LoaderRules, LibSpecFromEntry) {
   struct Case {
     std::string entry;
     std::optional<LibSpec> want;
-    std::string error;
   } cases[] = {
       {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"http://m/x/c.jar","sha1":"ab"}}})",
-       LibSpec{"a.b:c:1", "x/c.jar", "http://m/x/c.jar", "ab"}, ""},
+       LibSpec{"a.b:c:1", "x/c.jar", "http://m/x/c.jar", "ab"}},
       {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"","sha1":""}}})",
-       LibSpec{"a.b:c:1", "x/c.jar", std::nullopt, ""}, ""},
+       LibSpec{"a.b:c:1", "x/c.jar", std::nullopt, ""}},
       {R"({"name":"a.b:c:1","url":"http://m//"})",
-       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", "http://m/a/b/c/1/c-1.jar", std::nullopt}, ""},
-      {R"({"name":"a.b:c:1"})", LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", std::nullopt, std::nullopt},
-       ""},
-      {R"({"url":"http://m/"})", std::nullopt, ""},
-      {R"({"name":"a:b"})", std::nullopt, "bad maven coords: a:b"},
-      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"../../x.jar"}}})", std::nullopt,
-       "bad maven coords: a:b:1"},
-      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"/etc/x.jar"}}})", std::nullopt,
-       "bad maven coords: a:b:1"},
+       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", "http://m/a/b/c/1/c-1.jar", std::nullopt}},
+      {R"({"name":"a.b:c:1"})", LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", std::nullopt, std::nullopt}},
+      {R"({"url":"http://m/"})", std::nullopt},
+      // A name of fewer than three parts is its own path.
+      {R"({"name":"a:b"})", LibSpec{"a:b", "a:b", std::nullopt, std::nullopt}},
+      {R"({"name":"a:b","url":"http://m/"})", LibSpec{"a:b", "a:b", "http://m/a:b", std::nullopt}},
+      // A path that is not plain relative gives no library.
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"../../x.jar"}}})", std::nullopt},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"/etc/x.jar"}}})", std::nullopt},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"a/./x.jar"}}})", std::nullopt},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"a\\x.jar"}}})", std::nullopt},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":"a\u0000/../x.jar"}}})", std::nullopt},
+      {R"({"name":"a:b:1","downloads":{"artifact":{"path":""}}})", std::nullopt},
+      {R"({"name":"a:..:1"})", std::nullopt},
+      {R"({"name":".."})", std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
     auto r = LibSpec::from_value(parse(c.entry));
-    if (!c.error.empty()) {
-      ASSERT_FALSE(r) << c.entry;
-      EXPECT_EQ(r.error().text(), c.error);
-      continue;
-    }
-    ASSERT_TRUE(r) << c.entry;
-    ASSERT_EQ(r->has_value(), c.want.has_value()) << c.entry;
+    ASSERT_EQ(r.has_value(), c.want.has_value());
     if (!c.want) continue;
-    EXPECT_EQ((*r)->name, c.want->name);
-    EXPECT_EQ((*r)->path, c.want->path);
-    EXPECT_EQ((*r)->url, c.want->url);
-    EXPECT_EQ((*r)->sha1, c.want->sha1);
+    EXPECT_EQ(r->name, c.want->name);
+    EXPECT_EQ(r->path, c.want->path);
+    EXPECT_EQ(r->url, c.want->url);
+    EXPECT_EQ(r->sha1, c.want->sha1);
+  }
+}
+
+TEST(LoaderRules, InstallerStepThatCannotFinish) {
+  struct Case {
+    std::string what;
+    std::function<Status()> step;
+    std::string error;
+  } cases[] = {
+      {"installer extract", [] { return Status(); }, ""},
+      {"installer payload", [] { return Status(LauncherError::other("its own")); }, "its own"},
+      {"installer extract", []() -> Status { throw std::runtime_error("out of room"); },
+       "installer extract: out of room"},
+      {"installer payload", []() -> Status { throw std::bad_alloc(); },
+       "installer payload: std::bad_alloc"},
+      {"data extract", []() -> Status { throw 7; }, "data extract: the step failed"},
+  };
+  for (const auto& c : cases) {
+    Status st = modded::installer_step(c.what, c.step);
+    EXPECT_EQ(st ? "" : st.error().text(), c.error) << c.what;
   }
 }
 

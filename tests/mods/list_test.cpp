@@ -1,6 +1,7 @@
 // Listing, switching and removing the mods of an instance, on a real folder.
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
 #include "mods/mods.hpp"
 #include "support/support.hpp"
 
@@ -78,7 +79,11 @@ TEST_F(ModsFolder, SortsByLowerCaseTitleOrNameStably) {
   // "same" twice: the folder's order decides, so only check they are neighbours.
   EXPECT_TRUE(got[2].filename.starts_with("z") && got[3].filename.starts_with("z"));
   EXPECT_EQ(got[4].filename, "u.jar");  // "ärger": U+00E4 sorts after ASCII
-  EXPECT_EQ(mods::lower_key("ÄÖÜ ΣA"), "äöü σa");
+  // The file names alone come in the same order.
+  std::vector<std::string> names;
+  for (const auto& m : got) names.push_back(m.filename);
+  EXPECT_EQ(mods::file_names(root(), "i1").value(), names);
+  EXPECT_EQ(text::to_lower("ÄÖÜ ΣA"), "äöü σa");
 }
 
 TEST_F(ModsFolder, AnInvalidEntryDropsAllOrigins) {

@@ -1,7 +1,8 @@
-// The environment children get, and what a time limit ends.
+// The environment children get, what a time limit ends, and how much of a child's output is kept.
 #include "platform/child.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/support.hpp"
 
@@ -69,7 +71,7 @@ const Runner kRunners[] = {
      [](const platform::SpawnSpec& spec) { return !platform::run_captured(spec, 300ms).ok(); }},
     {"run_with_limit",
      [](const platform::SpawnSpec& spec) {
-       auto run = platform::run_with_limit(spec, 300ms, nullptr);
+       auto run = platform::run_with_limit(spec, 300ms);
        return run.ok() && run->timed_out;
      }},
 };
@@ -105,6 +107,32 @@ TEST(TimeLimit, EndsAChildThatLeftItsGroup) {
     EXPECT_TRUE(c.timed_out(spec));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   }
+}
+
+platform::SpawnSpec shell(const std::string& script) {
+  platform::SpawnSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", script};
+  spec.stdin_null = true;
+  return spec;
+}
+
+TEST(CapturedOutput, KeepsTheFirstMebibyteOfEachStreamAndDrainsTheRest) {
+  // 3 MiB on standard output and 2 MiB on standard error, then an exit status of its own: the
+  // child is never held up by what is dropped.
+  auto run = platform::run_captured(
+      shell("head -c 3145728 /dev/zero | tr '\\0' o; head -c 2097152 /dev/zero | tr '\\0' e >&2; "
+            "exit 7"),
+      std::chrono::seconds(60));
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(run->out, std::string(platform::kMaxCaptured, 'o'));
+  EXPECT_EQ(run->err, std::string(platform::kMaxCaptured, 'e'));
+  EXPECT_TRUE(WIFEXITED(run->wait_status));
+  EXPECT_EQ(WEXITSTATUS(run->wait_status), 7);
+  // Less than the limit is kept whole.
+  auto small = platform::run_captured(shell("printf 'a\\nb'"));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->out, "a\nb");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 namespace {
 
-using webview::BridgeMessage;
-using webview::read_message;
-using webview::reply_text;
+using shell::BridgeMessage;
+using shell::read_message;
+using shell::reply_text;
 
 TEST(BridgeMessage, ThePageScriptsMessagesRead) {
   auto invoke = read_message(
@@ -56,13 +56,13 @@ TEST(BridgeMessage, RepliesCarryTheAnswersTextOrTheErrorsText) {
 }
 
 TEST(BridgeMessage, TheBridgesOwnCallsReadTheirArguments) {
-  auto open = webview::read_call_args<webview::OpenUrlArgs>(R"({"url":"https://a/b"})");
+  auto open = shell::read_call_args<shell::OpenUrlArgs>(R"({"url":"https://a/b"})");
   ASSERT_TRUE(open);
   EXPECT_EQ(open->url, "https://a/b");
-  EXPECT_EQ(webview::read_call_args<webview::OpenUrlArgs>("")->url, "");
-  EXPECT_FALSE(webview::read_call_args<webview::OpenUrlArgs>("[]"));
+  EXPECT_EQ(shell::read_call_args<shell::OpenUrlArgs>("")->url, "");
+  EXPECT_FALSE(shell::read_call_args<shell::OpenUrlArgs>("[]"));
 
-  auto emit = webview::read_call_args<webview::TestEmitArgs>(
+  auto emit = shell::read_call_args<shell::TestEmitArgs>(
       R"({"event":"game:log","payload":{"line":"x"},"count":3})");
   ASSERT_TRUE(emit);
   EXPECT_EQ(emit->event, "game:log");

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,18 +122,90 @@ std::vector<std::string> tree_of(const fs::path& root) {
   return out;
 }
 
-TEST(StartUp, ASecondLauncherOnTheSameDataDirectoryEndsWithoutWriting) {
-  TempDir xdg;
-  const fs::path root = xdg.path() / "ZarviLauncher";
-  // The first launcher's hold, as the running launcher has it.
-  ASSERT_EQ(paths::lock_data_dir(root), paths::DataLock::Held);
-  write_text(root / "settings.json", "{\"gc\":\"zgc\"}");
+// A second launcher on the data directory `root` under `xdg`, which the first one holds, ends
+// with its message and writes nothing.
+void expect_second_launcher_kept_out(const fs::path& xdg, const fs::path& root) {
   const auto before = tree_of(root);
-  Outcome o = run_launcher(xdg.path());
+  Outcome o = run_launcher(xdg);
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_EQ(o.err,
             "Zarvi Launcher is already running with the data directory " + root.string() + "\n");
   EXPECT_EQ(tree_of(root), before);
+}
+
+TEST(StartUp, ASecondLauncherOnTheSameDataDirectoryEndsWithoutWriting) {
+  TempDir xdg;
+  const fs::path root = xdg.path() / "ZarviLauncher";
+  // The first launcher's hold, as the running launcher has it.
+  ASSERT_EQ(paths::lock_data_dir(root).state, paths::DataLock::State::Held);
+  write_text(root / "settings.json", "{\"gc\":\"zgc\"}");
+  expect_second_launcher_kept_out(xdg.path(), root);
+}
+
+// Whatever lies in the data directory (odd files where an older launcher kept its lock file, or
+// that file deleted or replaced while the first launcher runs), a second launcher is kept out.
+TEST(StartUp, NothingInTheDataDirectoryLetsASecondLauncherIn) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& root)> before;  // before the first launcher starts
+    std::function<void(const fs::path& root)> after;   // while it runs
+  };
+  const fs::path lock = ".zarvi-launcher.lock";
+  auto nothing = [](const fs::path&) {};
+  auto remove_lock = [lock](const fs::path& root) { fs::remove_all(root / lock); };
+  const Row rows[] = {
+      {"a link to a file elsewhere",
+       [lock](const fs::path& root) {
+         write_text(root.parent_path() / "elsewhere", "x");
+         fs::create_symlink(root.parent_path() / "elsewhere", root / lock);
+       },
+       nothing},
+      {"a dangling link",
+       [lock](const fs::path& root) { fs::create_symlink(root / "gone", root / lock); }, nothing},
+      {"a folder", [lock](const fs::path& root) { fs::create_directories(root / lock); }, nothing},
+      {"a FIFO", [lock](const fs::path& root) { ::mkfifo((root / lock).c_str(), 0600); }, nothing},
+      {"the lock file deleted", nothing, remove_lock},
+      {"the lock file replaced", nothing,
+       [lock, remove_lock](const fs::path& root) {
+         remove_lock(root);
+         write_text(root / lock, "");
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TempDir xdg;
+    const fs::path root = xdg.path() / "ZarviLauncher";
+    fs::create_directories(root);
+    r.before(root);
+    // The first launcher's hold, as the running launcher has it.
+    ASSERT_EQ(paths::lock_data_dir(root).state, paths::DataLock::State::Held);
+    r.after(root);
+    expect_second_launcher_kept_out(xdg.path(), root);
+  }
+}
+
+// A lock that cannot be taken for another reason than another launcher is no lock at all.
+TEST(StartUp, ALockThatCannotBeTakenIsNotHeld) {
+  TempDir xdg;
+  const fs::path root = xdg.path() / "ZarviLauncher";
+  fs::create_directories(root);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  // No descriptor left to open the directory with: the limit is the lowest free one.
+  int lowest_free = 0;
+  while (::fcntl(lowest_free, F_GETFD) != -1) ++lowest_free;
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const paths::DataLock lock = paths::lock_data_dir(root);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(lock.state, paths::DataLock::State::Unavailable);
+  ASSERT_TRUE(lock.error);
+  EXPECT_EQ(lock.error->os_code(), EMFILE);
+  // A directory that cannot be made is the state's own failure at start-up.
+  write_text(xdg.path() / "file", "x");
+  const paths::DataLock no_dir = paths::lock_data_dir(xdg.path() / "file" / "ZarviLauncher");
+  EXPECT_EQ(no_dir.state, paths::DataLock::State::NoDirectory);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/sha1.hpp"
@@ -23,6 +25,11 @@ struct Faults {
   std::size_t cut = std::string::npos;
   std::size_t chunk = 0;
   std::chrono::milliseconds pause{0};
+  bool hold = false;
+  std::optional<std::size_t> stall;  // npos: not even the head
+  std::optional<std::uint64_t> announce;
+  enum Endless { No, WithLength, WithoutLength } endless = No;
+  std::uint64_t give_up = 0;
 };
 
 struct Route {
@@ -60,6 +67,21 @@ struct FixtureServer::Impl {
   std::chrono::milliseconds delay{0};
   std::vector<std::shared_ptr<LogEntry>> log;
   std::atomic<std::uint64_t> seq{0};
+  // Requests waiting in a hold, by path; `released` wakes them, and stalled answers, when a hold
+  // ends or the server ends.
+  std::map<std::string, std::size_t, std::less<>> holding;
+  std::condition_variable released;
+  bool stopping = false;
+
+  bool held_now(const std::string& path) const {
+    auto it = faults.find(path);
+    return !stopping && it != faults.end() && it->second.hold;
+  }
+
+  void wait_for_stop() {
+    std::unique_lock lk(mu);
+    released.wait(lk, [&] { return stopping; });
+  }
 
   // Marks the end of a request when the server drops the answer (after its last byte).
   struct InFlight {
@@ -102,6 +124,22 @@ struct FixtureServer::Impl {
       wait = delay;
     }
     if (wait.count() > 0) std::this_thread::sleep_for(wait);
+    if (fault.hold) {
+      std::unique_lock lk(mu);
+      ++holding[req.path];
+      released.wait(lk, [&] { return !held_now(req.path); });
+      --holding[req.path];
+      // The route as it is now: a test may have replaced it while the request waited.
+      if (auto it = routes.find(req.path); it != routes.end()) {
+        route = it->second;
+        found = true;
+      }
+    }
+    if (fault.stall == std::string::npos) {
+      wait_for_stop();
+      res.status = 503;
+      return;
+    }
 
     FixtureReply reply;
     std::shared_ptr<const std::string> body;
@@ -131,17 +169,49 @@ struct FixtureServer::Impl {
       res.set_content("", reply.content_type);  // "Content-Length: 0"; done when this returns
       return;
     }
-    std::size_t limit = std::min(fault.cut, body->size());
     std::size_t chunk = fault.chunk ? fault.chunk : 64 * 1024;
     auto pause = fault.pause;
+    if (fault.endless != Faults::No) {
+      // The body again and again, from wherever the transfer stands.
+      auto repeat = [body, chunk, token, give_up = fault.give_up](std::size_t offset,
+                                                                  httplib::DataSink& sink) {
+        if (offset >= give_up) return false;
+        std::size_t at = offset % body->size();
+        return sink.write(body->data() + at, std::min(chunk, body->size() - at));
+      };
+      if (fault.endless == Faults::WithLength)
+        res.set_content_provider(
+            std::size_t{1} << 40, reply.content_type,
+            [repeat](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              return repeat(offset, sink);
+            },
+            [token](bool) {});
+      else
+        res.set_content_provider(reply.content_type, repeat, [token](bool) {});
+      return;
+    }
+    std::size_t limit = std::min(fault.cut, body->size());
+    std::size_t stall = fault.stall.value_or(std::string::npos);
+    const std::size_t announced = fault.announce.value_or(body->size());
+    if (announced < limit) res.set_header("Connection", "close");
     res.set_content_provider(
-        body->size(), reply.content_type,
-        [body, limit, chunk, pause, token](std::size_t offset, std::size_t length,
-                                           httplib::DataSink& sink) {
+        announced, reply.content_type,
+        [this, body, limit, stall, announced, chunk, pause, token](std::size_t offset, std::size_t,
+                                                                   httplib::DataSink& sink) {
+          if (offset >= stall) {
+            wait_for_stop();
+            return false;
+          }
           if (offset >= limit) return false;  // the cut: close with bytes still announced
           if (pause.count() > 0) std::this_thread::sleep_for(pause);
-          std::size_t n = std::min({length, chunk, limit - offset});
-          return sink.write(body->data() + offset, n);
+          // A body longer than its announced length goes out whole in this one call.
+          const std::size_t end = std::min(limit, stall);
+          do {
+            std::size_t n = std::min(chunk, end - offset);
+            if (!sink.write(body->data() + offset, n)) return false;
+            offset += n;
+          } while (offset >= announced && offset < end);
+          return true;
         },
         [token](bool) {});
   }
@@ -184,6 +254,11 @@ FixtureServer::FixtureServer() : impl_(new Impl) {
 }
 
 FixtureServer::~FixtureServer() {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->stopping = true;
+  }
+  impl_->released.notify_all();
   impl_->srv.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -244,9 +319,41 @@ void FixtureServer::slow_body(const std::string& path, std::size_t chunk,
   impl_->faults[path].pause = pause;
 }
 
-void FixtureServer::clear_faults(const std::string& path) {
+void FixtureServer::stall(const std::string& path, std::size_t bytes) {
   std::lock_guard lk(impl_->mu);
-  impl_->faults.erase(path);
+  impl_->faults[path].stall = bytes;
+}
+
+void FixtureServer::announce_length(const std::string& path, std::uint64_t length) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].announce = length;
+}
+
+void FixtureServer::endless_body(const std::string& path, bool with_length, std::uint64_t give_up) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].endless = with_length ? Faults::WithLength : Faults::WithoutLength;
+  impl_->faults[path].give_up = give_up;
+}
+
+void FixtureServer::hold(const std::string& path) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].hold = true;
+}
+
+void FixtureServer::release(const std::string& path) {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->faults[path].hold = false;
+  }
+  impl_->released.notify_all();
+}
+
+void FixtureServer::clear_faults(const std::string& path) {
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->faults.erase(path);
+  }
+  impl_->released.notify_all();
 }
 
 void FixtureServer::set_delay(std::chrono::milliseconds delay) {
@@ -266,6 +373,12 @@ std::size_t FixtureServer::count(std::string_view path) const {
   std::lock_guard lk(impl_->mu);
   return static_cast<std::size_t>(std::count_if(
       impl_->log.begin(), impl_->log.end(), [&](const auto& e) { return e->req.path == path; }));
+}
+
+std::size_t FixtureServer::held(std::string_view path) const {
+  std::lock_guard lk(impl_->mu);
+  auto it = impl_->holding.find(path);
+  return it == impl_->holding.end() ? 0 : it->second;
 }
 
 std::size_t FixtureServer::peak_concurrency(std::string_view prefix) const {

@@ -5,7 +5,8 @@
 //   FixtureServer srv;
 //   auto f = srv.add_file("/x.jar", bytes);        // f.url, f.sha1, f.size for the documents
 //   srv.add_handler("/token", [](const RecordedRequest& r) { return FixtureReply{200, "{}"}; });
-//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, add_redirect
+//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, stall, add_redirect
+//   srv.hold("/x.jar"); ... srv.held("/x.jar") ... srv.release("/x.jar");  // a step held open
 //   srv.set_delay(std::chrono::milliseconds(20)); // added before every answer
 //   srv.requests(); srv.count("/x.jar"); srv.peak_concurrency("/assets/");
 //
@@ -95,7 +96,24 @@ class FixtureServer {
   void cut_body(const std::string& path, std::size_t bytes);
   // send the body in pieces of `chunk` bytes with `pause` before each one;
   void slow_body(const std::string& path, std::size_t chunk, std::chrono::milliseconds pause);
-  // no fault any more.
+  // keep every request to the path waiting before its answer until release(path) (or the end
+  // of the server); the answer is the route's own then;
+  void hold(const std::string& path);
+  void release(const std::string& path);
+  // send the head and the first `bytes` bytes of the body, then nothing more until the server
+  // ends (the connection stays open); npos: send nothing at all, not even the head;
+  void stall(const std::string& path, std::size_t bytes = std::string::npos);
+  // announce `length` bytes whatever the body holds: a longer or a shorter body than announced
+  // (a longer one with "Connection: close": libcurl reads no byte past the length, and would
+  // hand the rest to the next request on that connection);
+  void announce_length(const std::string& path, std::uint64_t length);
+  // send the route's body over and over, with a Content-Length of 1 TiB or with none (the body
+  // would end when the connection closes), until the client stops reading; a client that never
+  // stops gets the connection closed after `give_up` bytes, so a test of a missing cap fails
+  // instead of filling the disk;
+  void endless_body(const std::string& path, bool with_length,
+                    std::uint64_t give_up = std::uint64_t{256} << 20);
+  // no fault any more (a held request goes on).
   void clear_faults(const std::string& path);
   // Added before every answer, on every route.
   void set_delay(std::chrono::milliseconds delay);
@@ -104,6 +122,8 @@ class FixtureServer {
   std::vector<RecordedRequest> requests() const;
   // How many requests asked for this exact path.
   std::size_t count(std::string_view path) const;
+  // How many requests to this exact path wait in a hold now.
+  std::size_t held(std::string_view path) const;
   // The most requests that were in progress at one moment (from arrival to the last body byte),
   // over all paths or over the paths that start with `prefix`.
   std::size_t peak_concurrency(std::string_view prefix = "") const;

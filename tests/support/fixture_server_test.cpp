@@ -1,11 +1,13 @@
 // The loopback server the other tests build on: its log, its faults and its concurrency count.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "core/sha1.hpp"
 #include "platform/http/client.hpp"
 #include "support/fixture_server.hpp"
+#include "support/support.hpp"
 
 using testing_support::FixtureReply;
 using testing_support::FixtureServer;
@@ -76,4 +78,30 @@ TEST(FixtureServer, CountsPeakConcurrencyPerPrefix) {
   EXPECT_LE(srv.peak_concurrency("/a/"), 6u);
   EXPECT_EQ(srv.peak_concurrency("/b/"), 1u);
   EXPECT_EQ(srv.peak_concurrency("/c/"), 0u);
+}
+
+TEST(FixtureServer, AHeldRouteAnswersOnlyOnceReleased) {
+  FixtureServer srv;
+  srv.add_file("/step", "first");
+  srv.hold("/step");
+  http::Client client;
+  std::optional<std::string> body;
+  std::thread t([&] {
+    auto r = client.get(srv.url("/step"));
+    if (r) body = r->body;
+  });
+  ASSERT_TRUE(testing_support::wait_until([&] { return srv.held("/step") == 1; }));
+  srv.add_file("/step", "second");  // a held request gets the route as it is at the release
+  srv.release("/step");
+  t.join();
+  EXPECT_EQ(body, std::optional<std::string>("second"));
+  EXPECT_EQ(srv.held("/step"), 0u);
+  // A server that ends lets its held requests go.
+  auto ending = std::make_unique<FixtureServer>();
+  ending->add_file("/x", "x");
+  ending->hold("/x");
+  std::thread u([&, url = ending->url("/x")] { (void)client.get(url); });
+  ASSERT_TRUE(testing_support::wait_until([&] { return ending->held("/x") == 1; }));
+  ending.reset();
+  u.join();
 }

@@ -2,6 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "core/sha1.hpp"
 
@@ -122,6 +125,49 @@ std::string manifest_jar(const std::string& main_class) {
   std::string manifest = "Manifest-Version: 1.0\r\n";
   if (!main_class.empty()) manifest += "Main-Class: " + main_class + "\r\n";
   return make_zip({{"META-INF/MANIFEST.MF", manifest + "\r\n"}});
+}
+
+std::string damage_entry(std::string zip, const std::string& name) {
+  auto le16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(zip[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+  };
+  const std::string local("PK\x03\x04", 4);
+  for (size_t at = zip.find(local); at != std::string::npos; at = zip.find(local, at + 4)) {
+    const size_t name_len = le16(at + 26), extra_len = le16(at + 28);
+    if (zip.compare(at + 30, name_len, name) != 0) continue;
+    // The first bytes of its data: the deflate stream's block header and what follows.
+    const size_t data = at + 30 + name_len + extra_len;
+    for (size_t k = data; k < data + 4 && k < zip.size(); ++k) zip[k] = static_cast<char>(~zip[k]);
+    return zip;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return zip;
+}
+
+std::string understate_entry_size(std::string zip, const std::string& name, std::uint32_t size) {
+  auto le16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(zip[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+  };
+  auto put32 = [&](size_t at) {
+    for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>(size >> (8 * k) & 0xFF);
+  };
+  bool found = false;
+  // Where a header keeps the size, the name's length and the name: local headers, then the
+  // central directory's.
+  for (auto [sig, size_at, len_at, name_at] :
+       {std::tuple{std::string("PK\x03\x04", 4), 22, 26, 30},
+        std::tuple{std::string("PK\x01\x02", 4), 24, 28, 46}}) {
+    for (size_t at = zip.find(sig); at != std::string::npos; at = zip.find(sig, at + 4)) {
+      const size_t name_len = le16(at + len_at);
+      if (zip.compare(at + name_at, name_len, name) != 0) continue;
+      put32(at + size_at);
+      found = true;
+    }
+  }
+  if (!found) ADD_FAILURE() << "no entry " << name;
+  return zip;
 }
 
 std::string InstallerParts::jar() const {

@@ -7,6 +7,7 @@
 // data files), each beside its .sha1. Every document carries the real SHA-1 of what is served.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,12 @@ namespace testing_support {
 std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries);
 // A jar whose manifest names `main_class` (none: a manifest without Main-Class).
 std::string manifest_jar(const std::string& main_class);
+// The archive with the stored data of entry `name` damaged (its headers stay readable), so that
+// reading the entry fails.
+std::string damage_entry(std::string zip, const std::string& name);
+// The archive with entry `name` claiming to unpack to `size` bytes, in its local and central
+// headers.
+std::string understate_entry_size(std::string zip, const std::string& name, std::uint32_t size);
 
 // What a Forge or NeoForge installer holds.
 struct InstallerParts {

@@ -3,9 +3,11 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -52,6 +54,29 @@ size_t runtime_thread_count() {
     if (std::getline(in, name) && name.rfind("zl-", 0) == 0) ++n;
   }
   return n;
+}
+
+namespace {
+
+// Whether the thread is blocked in the kernel (state S).
+bool is_sleeping(pid_t tid) {
+  std::string stat = read_text("/proc/self/task/" + std::to_string(tid) + "/stat");
+  auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+}  // namespace
+
+bool start_in_line(int n, const std::function<void(int)>& body, std::vector<std::thread>& threads) {
+  for (int i = 0; i < n; ++i) {
+    auto tid = std::make_shared<std::atomic<pid_t>>(0);
+    threads.emplace_back([tid, body, i] {
+      *tid = gettid();
+      body(i);
+    });
+    if (!wait_until([&] { return tid->load() != 0 && is_sleeping(tid->load()); })) return false;
+  }
+  return true;
 }
 
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
@@ -138,25 +163,40 @@ std::string Reply::error() const {
   return v.is_string() ? v.get<std::string>() : json;
 }
 
-Reply call(const AppState& state, const std::string& name, const std::string& args_json,
-           std::shared_ptr<AppHandle> app, std::chrono::milliseconds timeout) {
-  if (!app) app = std::make_shared<RecordingApp>();
-  auto promise = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto fut = promise->get_future();
-  commands::Call c{name, args_json, [promise](bool ok, std::string text) {
-                     promise->set_value({ok, std::move(text)});
-                   }};
+bool PendingCall::answered() const {
+  return dispatched_ && answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+Reply PendingCall::wait(std::chrono::milliseconds timeout) const {
   Reply r;
-  r.dispatched = commands::dispatch_command(std::move(c), state, app);
-  if (!r.dispatched) return r;
-  if (fut.wait_for(timeout) != std::future_status::ready) {
+  r.dispatched = dispatched_;
+  if (!dispatched_) return r;
+  if (answer_.wait_for(timeout) != std::future_status::ready) {
     r.json = "\"timed out waiting for the answer\"";
     return r;
   }
-  auto [ok, text] = fut.get();
+  const auto& [ok, text] = answer_.get();
   r.ok = ok;
   r.json = text;
   return r;
+}
+
+PendingCall call_async(const AppState& state, const std::string& name, const std::string& args_json,
+                       std::shared_ptr<AppHandle> app) {
+  if (!app) app = std::make_shared<RecordingApp>();
+  auto promise = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+  PendingCall pending;
+  pending.answer_ = promise->get_future().share();
+  commands::Call c{name, args_json, [promise](bool ok, std::string text) {
+                     promise->set_value({ok, std::move(text)});
+                   }};
+  pending.dispatched_ = commands::dispatch_command(std::move(c), state, app);
+  return pending;
+}
+
+Reply call(const AppState& state, const std::string& name, const std::string& args_json,
+           std::shared_ptr<AppHandle> app, std::chrono::milliseconds timeout) {
+  return call_async(state, name, args_json, std::move(app)).wait(timeout);
 }
 
 }  // namespace testing_support

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,11 @@ class ScopedEnv {
 bool wait_until(const std::function<bool()>& cond,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Starts `n` threads, the i-th running `body(i)`, each one only once the one before it sleeps in
+// the kernel: blocked in `body`, e.g. queued on a lock, so they queue in the order 0, 1, ...
+// Appends them to `threads`; false when a thread never went to sleep.
+bool start_in_line(int n, const std::function<void(int)>& body, std::vector<std::thread>& threads);
+
 std::string read_text(const std::filesystem::path& p);
 // The run time's threads in this process (named "zl-..."); the test's own servers are not counted.
 size_t runtime_thread_count();
@@ -78,6 +85,27 @@ struct Reply {
   // The rejection text (the JSON string's content).
   std::string error() const;
 };
+
+// A call handed to dispatch_command whose answer is awaited later.
+class PendingCall {
+ public:
+  bool dispatched() const { return dispatched_; }
+  // True once the answer is there.
+  bool answered() const;
+  // Waits for the answer; a Reply with "timed out waiting for the answer" when it does not come.
+  Reply wait(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+
+ private:
+  friend PendingCall call_async(const AppState&, const std::string&, const std::string&,
+                                std::shared_ptr<AppHandle>);
+  bool dispatched_ = false;
+  std::shared_future<std::pair<bool, std::string>> answer_;
+};
+
+// Calls a command through dispatch_command and returns as soon as dispatch_command has returned.
+PendingCall call_async(const AppState& state, const std::string& name,
+                       const std::string& args_json = "{}",
+                       std::shared_ptr<AppHandle> app = nullptr);
 
 // Calls a command through dispatch_command and waits for its answer.
 Reply call(const AppState& state, const std::string& name, const std::string& args_json = "{}",

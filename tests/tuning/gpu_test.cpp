@@ -1,9 +1,12 @@
 // Adapter detection: the listing's parsing, the vendor rules, and the real shell run against a
-// stand-in lspci on PATH.
+// stand-in lspci on PATH, also through the dispatcher.
 #include "tuning/gpu.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/support.hpp"
 
@@ -28,6 +31,9 @@ TEST(Gpu, NameFromListing) {
       {"", ""},
       {"garbage without quotes\n", ""},
       {"00:02.0 \"VGA\" \"Odd\xFF Inc\" \"Card\"", "Odd\xEF\xBF\xBD Inc Card"},
+      // Unicode white space around the pieces goes too (U+00A0, U+3000, U+2003, U+0085).
+      {"00:02.0 \"VGA\" \"\xC2\xA0Intel\xE3\x80\x80\" \"\xE2\x80\x83UHD 620\xC2\x85\"\n",
+       "Intel UHD 620"},
   };
   for (const auto& [out, name] : cases) EXPECT_EQ(tuning::gpu_name_from_listing(out), name) << out;
 }
@@ -113,6 +119,62 @@ TEST_F(GpuProbe, HangingListingIsGivenUp) {
   auto g = tuning::detect_gpu();
   EXPECT_EQ(g.vendor, "Unknown");
   EXPECT_EQ(g.name, "");
+}
+
+// The highest resident size of this process so far, in KiB.
+long peak_rss_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(GpuProbe, AFloodingListingIsReadOnlyInPart) {
+  // 16 MiB of matching lines after the first: only the first line counts, and what is kept of
+  // the rest stays small.
+  stand_in(
+      "echo '00:02.0 \"VGA compatible controller\" \"Intel Corporation\" \"UHD 620\"'\n"
+      "yes '01:00.0 \"VGA compatible controller\" \"NVIDIA\" \"flood\"' | head -c 16777216\n");
+  ScopedEnv env("PATH", path().c_str());
+  const long before = peak_rss_kib();
+  auto g = tuning::detect_gpu();
+  EXPECT_EQ(g.name, "Intel Corporation UHD 620");
+  EXPECT_LT(peak_rss_kib() - before, 8 * 1024) << "KiB more at the peak";
+}
+
+// The query runs as a task: dispatch returns at once, the window's thread answers other calls
+// while the listing hangs, and the answer is the same as before once it comes.
+TEST_F(GpuProbe, TheQueryNeverHoldsTheWindowThread) {
+  const fs::path gate = tmp_.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  stand_in("read line < '" + gate.string() +
+           "'\n"
+           "echo '01:00.0 \"VGA compatible controller\" \"NVIDIA Corporation\" \"GA106 [GeForce "
+           "RTX 3060]\"'\n");
+  ScopedEnv env("PATH", path().c_str());
+  auto state = AppState::init_at(Paths(tmp_.path() / "ZarviLauncher"));
+  ASSERT_TRUE(state) << state.error().text();
+
+  auto gpu = testing_support::call_async(*state, "tuning_detect_gpu");
+  ASSERT_TRUE(gpu.dispatched());
+  EXPECT_FALSE(gpu.answered());
+  // The other event-loop command still answers before its dispatch returns.
+  auto check = testing_support::call_async(*state, "tuning_check_password", R"({"password":"x"})");
+  EXPECT_TRUE(check.answered());
+  EXPECT_EQ(check.wait().json, "false");
+  EXPECT_TRUE(testing_support::call(*state, "list_instances").ok);
+  EXPECT_FALSE(gpu.answered());
+
+  // Let the listing go on: as soon as it waits at the gate, a line opens it.
+  int fd = -1;
+  ASSERT_TRUE(testing_support::wait_until([&] {
+    return (fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+  })) << "the listing no longer waits at its gate";
+  ASSERT_EQ(::write(fd, "go\n", 3), 3);
+  ::close(fd);
+  auto r = gpu.wait();
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.json, R"({"vendor":"NVIDIA","name":"NVIDIA Corporation GA106 [GeForce RTX 3060]",)"
+                    R"("supports_mesh_shaders":true})");
 }
 
 }  // namespace

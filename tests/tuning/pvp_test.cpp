@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/text.hpp"
 #include "support/support.hpp"
-#include "tuning/text.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::read_text;
@@ -43,7 +43,7 @@ TEST(PvpBoost, FragmentRule) {
        true},
   };
   for (const auto& [name, hit] : cases)
-    EXPECT_EQ(tuning::pvp_matches(tuning::to_lower(name)), hit) << name;
+    EXPECT_EQ(tuning::pvp_matches(text::to_lower(name)), hit) << name;
 }
 
 TEST(PvpBoost, SwitchesOffAndBackInListingOrder) {

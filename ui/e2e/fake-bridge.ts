@@ -34,6 +34,8 @@ interface Seed {
   /** uuid -> ms before skin_current answers. */
   skinDelays?: Record<string, number>;
   crash?: CrashSeed;
+  /** install_mod answers only on __fake.releaseInstall(), which lets the oldest one answer. */
+  installHold?: boolean;
 }
 
 // The crash analysis and repairs: `analysis` is what analyze_crash answers (`analyzeError` makes
@@ -86,6 +88,7 @@ declare global {
       throw e;
     }
   };
+  const heldInstalls: (() => void)[] = [];
   const calls: { name: string; args: Record<string, unknown>; keys: string[] }[] = [];
   const opened: string[] = [];
   const subs = new Map<number, { event: string; handler: (e: BridgeEvent) => void }>();
@@ -195,7 +198,8 @@ declare global {
       if (seed.modsError) throw seed.modsError;
       return mods.get(instanceId) ?? [];
     },
-    install_mod: ({ args: a }) => {
+    install_mod: async ({ args: a }) => {
+      if (seed.installHold) await new Promise<void>((release) => heldInstalls.push(release));
       const mod = {
         filename: a.filename,
         size: 1234,
@@ -358,6 +362,8 @@ declare global {
     maxSavesInFlight: () => maxSavesInFlight,
     community,
     releaseApply: () => community.releaseApply?.(),
+    releaseInstall: () => heldInstalls.shift()?.(),
+    heldInstalls: () => heldInstalls.length,
     signIn(account: Account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);

@@ -14,6 +14,7 @@ interface CppArg {
 interface CppCommand {
   name: string;
   thread: string;
+  maxArgsOnEventLoop?: number;
   gate: string;
   args: CppArg[];
   result: string;
@@ -101,9 +102,10 @@ describe("the page's contract against the back end's table", () => {
 
   it("knows which commands answer on the event loop and which pass the tuning gate", () => {
     const on = (pick: (c: CppCommand) => boolean) => commands.filter(pick).map((c) => c.name);
-    expect(on((c) => c.thread === "event_loop")).toEqual(["tuning_check_password", "tuning_detect_gpu"]);
+    expect(on((c) => c.thread === "event_loop")).toEqual(["tuning_check_password"]);
+    const ungated = ["tuning_check_password", "tuning_detect_gpu"];
     expect(on((c) => c.gate === "tuning")).toEqual(
-      commands.map((c) => c.name).filter((n) => n.startsWith("tuning_") && !on((c) => c.thread === "event_loop").includes(n)),
+      commands.map((c) => c.name).filter((n) => n.startsWith("tuning_") && !ungated.includes(n)),
     );
   });
 });

@@ -3,7 +3,7 @@
 #include <brotli/decode.h>
 
 #include "core/percent.hpp"
-#include "core/utf8.hpp"
+#include "core/text.hpp"
 
 namespace assets {
 namespace {

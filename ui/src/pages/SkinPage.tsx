@@ -60,6 +60,9 @@ export function SkinPage() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
+  // Where the texts stand: beside the drop zone for the file check and the upload, under the
+  // reset button for the reset, so that they appear where the player acted.
+  const [messagesAt, setMessagesAt] = useState<"new" | "current">("new");
   const tick = useTick();
   const picker = useRef<HTMLInputElement>(null);
   // The account whose answers may still land; answers for any other are dropped.
@@ -96,6 +99,7 @@ export function SkinPage() {
     const forUuid = uuid;
     void checkSkinFile(file).then((r) => {
       if (live.current !== forUuid) return;
+      setMessagesAt("new");
       if (!r.ok) {
         setError(r.error);
         return;
@@ -109,6 +113,7 @@ export function SkinPage() {
   const upload = async () => {
     if (!uuid || !chosen || busy) return;
     setBusy(true);
+    setMessagesAt("new");
     setError(null);
     setSuccess(null);
     try {
@@ -128,6 +133,7 @@ export function SkinPage() {
     if (!uuid || busy) return;
     if (!window.confirm("Skin wirklich auf Default (Steve) zurücksetzen?")) return;
     setBusy(true);
+    setMessagesAt("current");
     setError(null);
     setSuccess(null);
     try {
@@ -157,6 +163,12 @@ export function SkinPage() {
     e.preventDefault();
     check(e.dataTransfer.files[0]);
   };
+  const messages = (
+    <>
+      {error !== null && <div className="alert error">{error}</div>}
+      {success !== null && <div className="alert ok">{success}</div>}
+    </>
+  );
   const skinSite = endpoints.skin_site;
   const profileSkins = `${endpoints.profile_site}/skins`;
   const gallery = `${endpoints.skin_gallery}/skins/`;
@@ -180,6 +192,7 @@ export function SkinPage() {
           <button type="button" className="btn ghost" disabled={busy} onClick={() => void reset()}>
             Auf Default zurücksetzen
           </button>
+          {messagesAt === "current" && messages}
         </div>
         <div className="skin-card">
           <h3>Neuer Skin</h3>
@@ -206,6 +219,7 @@ export function SkinPage() {
               </div>
             )}
           </div>
+          {messagesAt === "new" && messages}
           <input
             ref={picker}
             type="file"
@@ -244,8 +258,6 @@ export function SkinPage() {
           </button>
         </div>
       </div>
-      {error !== null && <div className="alert error">{error}</div>}
-      {success !== null && <div className="alert ok">{success}</div>}
       <details className="skin-info">
         <summary>Wo finde ich Skins?</summary>
         <ul>

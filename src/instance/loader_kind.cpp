@@ -1,4 +1,4 @@
-#include "loader/kind.hpp"
+#include "instance/loader_kind.hpp"
 
 #include <string_view>
 #include <vector>
