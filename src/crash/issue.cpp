@@ -1,6 +1,8 @@
 #include "crash/issue.hpp"
 
 #include <set>
+#include <tuple>
+#include <type_traits>
 
 namespace crash {
 
@@ -34,6 +36,42 @@ Out Writer<crash::CrashIssue>::write(const crash::CrashIssue& issue) {
         return o;
       },
       issue);
+}
+
+namespace {
+
+template <class R, class M>
+std::string field_type(Schema& s, const Field<R, M>&) {
+  return s.type<M>();
+}
+
+// One kind's record: "kind" first, then its fields in list order. The writer writes every key (an
+// absent optional as null), so each one is always there.
+template <class Kind>
+std::string describe_kind(Schema& s) {
+  std::string name = "CrashIssue:" + std::string(Kind::kName);
+  Out fields = Out::object();
+  fields["kind"] = Schema::field(dump_compact(Out(std::string(Kind::kName))), "required");
+  std::apply(
+      [&](const auto&... f) {
+        ((fields[f.key] = Schema::field(field_type(s, f), "required")), ...);
+      },
+      Kind::json_fields().list);
+  s.set_record(name, std::move(fields));
+  return name;
+}
+
+template <class... Kind>
+std::string describe_kinds(Schema& s, std::type_identity<std::variant<Kind...>>) {
+  std::string out;
+  ((out += (out.empty() ? "" : " | ") + describe_kind<Kind>(s)), ...);
+  return out;
+}
+
+}  // namespace
+
+std::string Describe<crash::CrashIssue>::type(Schema& s) {
+  return describe_kinds(s, std::type_identity<crash::CrashIssue>{});
 }
 
 }  // namespace json

@@ -15,6 +15,7 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 
 namespace crash {
 
@@ -124,5 +125,10 @@ namespace json {
 template <>
 struct Writer<crash::CrashIssue> {
   static Out write(const crash::CrashIssue& issue);
+};
+// One record per kind, "CrashIssue:<kind>", with the keys that to_json writes for it.
+template <>
+struct Describe<crash::CrashIssue> {
+  static std::string type(Schema& s);
 };
 }  // namespace json

@@ -18,4 +18,8 @@ Result<Loader> Reader<Loader>::read(const Value& v) {
   return static_cast<Loader>(TRY(read_variant(v, kLoaderNames)));
 }
 
+std::string Describe<Loader>::type(Schema&) {
+  return Schema::choice(kLoaderNames);
+}
+
 }  // namespace json

@@ -32,6 +32,22 @@ json::Out InstalledMod::to_json() const {
   return o;
 }
 
+}  // namespace mods
+
+std::string json::Describe<mods::InstalledMod>::type(Schema& s) {
+  Out fields = Out::object();
+  fields["filename"] = Schema::field(s.type<std::string>(), "required");
+  fields["size"] = Schema::field(s.type<uint64_t>(), "required");
+  fields["enabled"] = Schema::field(s.type<bool>(), "required");
+  for (const char* key :
+       {"project_id", "version_id", "version_number", "project_title", "icon_url"})
+    fields[key] = Schema::field("string | null", "required");
+  s.set_record("InstalledMod", std::move(fields));
+  return "InstalledMod";
+}
+
+namespace mods {
+
 fs::path mods_dir(const fs::path& root, std::string_view instance_id) {
   return root / "instances" / fs::path(std::string(instance_id)) / "mods";
 }

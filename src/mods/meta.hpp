@@ -18,6 +18,7 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 #include "core/result.hpp"
 
 namespace mods {
@@ -65,6 +66,22 @@ struct InstalledMod {
 
   json::Out to_json() const;
 };
+
+}  // namespace mods
+
+namespace json {
+// A mod is written by hand: its origin's fields stand beside its own, null without an origin.
+template <>
+struct Writer<mods::InstalledMod> {
+  static Out write(const mods::InstalledMod& m) { return m.to_json(); }
+};
+template <>
+struct Describe<mods::InstalledMod> {
+  static std::string type(Schema& s);
+};
+}  // namespace json
+
+namespace mods {
 
 // root/instances/<id>/mods and root/instances/<id>/zarvi-meta.json. The id is one component; the
 // operations below refuse an id that is not plain before they form these paths.
