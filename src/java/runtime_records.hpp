@@ -1,0 +1,96 @@
+#pragma once
+// Mojang's Java runtime index and a runtime's manifest, as far as the launcher reads them. Each
+// value counts only when it has the type named here (json::Loose): a value of another type is as
+// if absent, and one that is no object has no members, so that the download names what is
+// missing.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/json_fields.hpp"
+#include "java/runtime_index.hpp"
+
+namespace java {
+
+// The one platform whose runtimes are read.
+inline constexpr const char* kRuntimePlatform = "linux";
+
+// Where a runtime's manifest is, and the SHA-1 the index vouches for it with.
+struct ManifestRef {
+  json::Loose<std::string> url;
+  json::Loose<std::string> sha1;
+
+  static auto json_fields() {
+    return json::fields("struct ManifestRef", json::loose("url", &ManifestRef::url),
+                        json::loose("sha1", &ManifestRef::sha1));
+  }
+};
+
+struct RuntimeRelease {
+  json::Loose<ManifestRef> manifest;
+
+  static auto json_fields() {
+    return json::fields("struct RuntimeRelease",
+                        json::loose("manifest", &RuntimeRelease::manifest));
+  }
+};
+
+// The releases of one component; only the first one is used.
+using RuntimeReleases = json::Loose<std::vector<json::Loose<RuntimeRelease>>>;
+
+// The index: for the platform, the releases of each component by its name.
+struct RuntimeIndex {
+  json::Loose<std::map<std::string, RuntimeReleases>> platform;
+
+  static auto json_fields() {
+    return json::fields("struct RuntimeIndex",
+                        json::loose(kRuntimePlatform, &RuntimeIndex::platform));
+  }
+};
+
+struct RawDownload {
+  json::Loose<std::string> url;
+  json::Loose<std::string> sha1;
+
+  static auto json_fields() {
+    return json::fields("struct RawDownload", json::loose("url", &RawDownload::url),
+                        json::loose("sha1", &RawDownload::sha1));
+  }
+};
+
+struct FileDownloads {
+  json::Loose<RawDownload> raw;
+
+  static auto json_fields() {
+    return json::fields("struct FileDownloads", json::loose("raw", &FileDownloads::raw));
+  }
+};
+
+// One entry of a manifest: a "directory", a "file" with its download, or a "link" to `target`.
+struct RuntimeFile {
+  json::Loose<std::string> type;
+  json::Loose<FileDownloads> downloads;
+  json::Loose<bool> executable;
+  json::Loose<std::string> target;
+
+  static auto json_fields() {
+    return json::fields("struct RuntimeFile", json::loose("type", &RuntimeFile::type),
+                        json::loose("downloads", &RuntimeFile::downloads),
+                        json::loose("executable", &RuntimeFile::executable),
+                        json::loose("target", &RuntimeFile::target));
+  }
+};
+
+// A runtime's manifest: its entries by path relative to the runtime directory, in ascending byte
+// order of the paths, so a directory comes before what it holds. A path given twice keeps its
+// later entry.
+using RuntimeFiles = std::map<std::string, json::Loose<RuntimeFile>>;
+struct RuntimeManifest {
+  json::Loose<RuntimeFiles> files;
+
+  static auto json_fields() {
+    return json::fields("struct RuntimeManifest", json::loose("files", &RuntimeManifest::files));
+  }
+};
+
+}  // namespace java
