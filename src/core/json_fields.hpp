@@ -22,7 +22,8 @@
 // in the list's order; an empty optional is written as null. A field's type needs a Reader and a
 // Writer: the built-in ones (bool, numbers, text, optional, vector, map, json::Value, UtcTime),
 // a unit-variant enum's (see json::read_variant), or another record with a field list. Records
-// of outside documents that are only read may hold json::loose fields, which have no Writer.
+// of outside documents that are only read may hold json::loose and json::given fields, which
+// have no Writer.
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -77,13 +78,21 @@ Field<R, T> def(const char* key, T R::*member, D fallback) {
 }
 
 // A value of an outside document that counts only when it has its type: the rule of "when it
-// is a string", "when it is an object" and "the string items of the array, others skipped".
-// Reading it never fails. A value of another type (null too, unless T is json::Value) is as if
-// absent. A record (a type with a field list) is read from an object or its array form, and is
-// absent when that fails (a key given twice, say); any other value has no members and reads as
-// the empty object does. A record's field of this type is declared with json::loose.
+// is a string", "when it is an object" and "the string items of the array, others skipped". A
+// value of another type (null too, unless T is json::Value), or a record that does not read (a
+// key given twice, say), is as if absent; reading it never fails. A record's field of this type
+// is declared with json::loose.
 template <class T>
 struct Loose : std::optional<T> {
+  using std::optional<T>::optional;
+};
+
+// A record of an outside document that is there whenever its key is, whatever its type: the
+// rule of "when `arguments` is present", and of "take `downloads`, then its `raw`". Its fields
+// are read as from an object; a value that is no object, or does not read, has none of them. T's
+// fields are all json::loose or json::given. Declared with json::given.
+template <class T>
+struct Given : std::optional<T> {
   using std::optional<T>::optional;
 };
 
@@ -91,6 +100,11 @@ struct Loose : std::optional<T> {
 // type, it is empty.
 template <class R, class T>
 Field<R, Loose<T>> loose(const char* key, Loose<T> R::*member) {
+  return {key, member, Presence::Default};
+}
+// A field that is there whenever its key is (json::Given): absent, it is empty.
+template <class R, class T>
+Field<R, Given<T>> given(const char* key, Given<T> R::*member) {
   return {key, member, Presence::Default};
 }
 
@@ -156,13 +170,6 @@ struct Reader<T> {
 
 template <class T>
 Loose<T> read_loose(const Value& v) {
-  if constexpr (Listed<T>) {
-    if (!v.is_object() && !v.is_array()) {
-      Value no_members;
-      no_members.type = Type::Object;
-      return read_loose<T>(no_members);
-    }
-  }
   auto r = json::read<T>(v);
   if (!r) return Loose<T>{};
   return Loose<T>(std::move(r).value());
@@ -171,6 +178,11 @@ Loose<T> read_loose(const Value& v) {
 template <class T>
 struct Reader<Loose<T>> {
   static Result<Loose<T>> read(const Value& v) { return read_loose<T>(v); }
+};
+
+template <class T>
+struct Reader<Given<T>> {
+  static Result<Given<T>> read(const Value& v) { return Given<T>(read_loose<T>(v).value_or(T{})); }
 };
 
 template <Listed T>

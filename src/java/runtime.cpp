@@ -147,7 +147,7 @@ Result<fs::path> make_runtime_dir(const fs::path& dir) {
 Status place_file(http::Client& client, const std::string& key, const RuntimeFile& entry,
                   const fs::path& target) {
   if (!entry.downloads) return LauncherError::other("no downloads for " + key);
-  const json::Loose<RawDownload>& raw = entry.downloads->raw;
+  const json::Given<RawDownload>& raw = entry.downloads->raw;
   if (!raw) return LauncherError::other("no raw download for " + key);
   if (!raw->url) return LauncherError::other("no url for " + key);
   if (!raw->sha1) return LauncherError::other("no sha1 for " + key);

@@ -1,8 +1,8 @@
 #pragma once
-// Mojang's Java runtime index and a runtime's manifest, as far as the launcher reads them. Each
-// value counts only when it has the type named here (json::Loose): a value of another type is as
-// if absent, and one that is no object has no members, so that the download names what is
-// missing.
+// Mojang's Java runtime index and a runtime's manifest, as far as the launcher reads them. A
+// value counts only when it has the type named here (json::Loose), so that the download names
+// what is missing; a file's `downloads` and their `raw` are there whenever their keys are
+// (json::Given).
 #include <map>
 #include <string>
 #include <vector>
@@ -59,23 +59,23 @@ struct RawDownload {
 };
 
 struct FileDownloads {
-  json::Loose<RawDownload> raw;
+  json::Given<RawDownload> raw;
 
   static auto json_fields() {
-    return json::fields("struct FileDownloads", json::loose("raw", &FileDownloads::raw));
+    return json::fields("struct FileDownloads", json::given("raw", &FileDownloads::raw));
   }
 };
 
 // One entry of a manifest: a "directory", a "file" with its download, or a "link" to `target`.
 struct RuntimeFile {
   json::Loose<std::string> type;
-  json::Loose<FileDownloads> downloads;
+  json::Given<FileDownloads> downloads;
   json::Loose<bool> executable;
   json::Loose<std::string> target;
 
   static auto json_fields() {
     return json::fields("struct RuntimeFile", json::loose("type", &RuntimeFile::type),
-                        json::loose("downloads", &RuntimeFile::downloads),
+                        json::given("downloads", &RuntimeFile::downloads),
                         json::loose("executable", &RuntimeFile::executable),
                         json::loose("target", &RuntimeFile::target));
   }
