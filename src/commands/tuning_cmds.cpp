@@ -4,6 +4,7 @@
 #include "commands/commands.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "platform/events.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
 #include "tuning/option_file.hpp"
@@ -43,7 +44,7 @@ Result<Instance> copy_instance(Ctx& c, const std::string& id) {
 
 tuning::FpsBoostResult install_fps_mods(Ctx& c, const Instance& inst, const std::string& loader,
                                         const std::vector<std::string>& slugs) {
-  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id), *c.state.client,
+  return tuning::run_fps_boost_install(events::emit_progress(c.app, inst.id), *c.state.client,
                                        *c.state.endpoints, c.state.paths->root(), inst.id,
                                        inst.version_id, loader, slugs);
 }

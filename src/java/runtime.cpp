@@ -7,6 +7,7 @@
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
 #include "java/runtime_records.hpp"
+#include "platform/download_engine.hpp"
 
 namespace java {
 namespace fs = std::filesystem;
@@ -89,8 +90,9 @@ bool link_target_ok(const fs::path& root, const fs::path& link_dir, const std::s
   return is_within(root, (real_dir / target).lexically_normal());
 }
 
-// A runtime downloaded before, when it is complete and its bin/java answers the probe. Without
-// its marker a runtime was cut short (a crash, a full disk): it is fetched again.
+// A runtime downloaded before, when it is complete and its bin/java answers the probe, whatever
+// its major version: the version's required one is not compared. Without its marker a runtime was
+// cut short (a crash, a full disk): it is fetched again.
 std::optional<JavaChoice> complete_runtime(const RuntimeDir& rt) {
   std::error_code ec;
   if (!fs::exists(rt.marker, ec) || !fs::exists(rt.exe, ec)) return std::nullopt;
@@ -111,8 +113,8 @@ const RuntimeRelease* first_release(const json::Loose<RuntimeIndex>& index,
 
 // The manifest of the component's first release in the index below `index_base`, with the SHA-1
 // the index vouches for it with.
-Result<ManifestRef> find_manifest(http::Client& client, const std::string& index_base,
-                                  const std::string& component) {
+Result<RuntimeDownload> find_manifest(http::Client& client, const std::string& index_base,
+                                      const std::string& component) {
   std::string index_url = index_base;
   while (!index_url.empty() && index_url.back() == '/') index_url.pop_back();
   index_url += kRuntimeIndexPath;
@@ -126,7 +128,7 @@ Result<ManifestRef> find_manifest(http::Client& client, const std::string& index
 
 // The entries of the manifest, which must be the one the index vouches for: the manifest in turn
 // vouches for every file.
-Result<RuntimeFiles> fetch_manifest_files(http::Client& client, const ManifestRef& ref) {
+Result<RuntimeFiles> fetch_manifest_files(http::Client& client, const RuntimeDownload& ref) {
   Fetched manifest = TRY(get_json(client, *ref.url));
   if (sha1_hex(manifest.body) != *ref.sha1) return LauncherError::hash_mismatch(*ref.url);
   auto read = json::read_loose<RuntimeManifest>(manifest.value);
@@ -147,7 +149,7 @@ Result<fs::path> make_runtime_dir(const fs::path& dir) {
 Status place_file(http::Client& client, const std::string& key, const RuntimeFile& entry,
                   const fs::path& target) {
   if (!entry.downloads) return LauncherError::other("no downloads for " + key);
-  const json::Given<RawDownload>& raw = entry.downloads->raw;
+  const json::Given<RuntimeDownload>& raw = entry.downloads->raw;
   if (!raw) return LauncherError::other("no raw download for " + key);
   if (!raw->url) return LauncherError::other("no url for " + key);
   if (!raw->sha1) return LauncherError::other("no sha1 for " + key);
@@ -186,7 +188,7 @@ Status place_entry(http::Client& client, const fs::path& root, const std::string
 
 // Every entry one after another; ("java", handled, total) after every 8th and the last.
 Status place_entries(http::Client& client, const fs::path& root, const RuntimeFiles& files,
-                     const platform::ProgressFn& progress) {
+                     const events::ProgressFn& progress) {
   const uint64_t total = files.size();
   uint64_t handled = 0;
   for (const auto& [key, entry] : files) {
@@ -216,7 +218,7 @@ versions::JavaVersionRef required_runtime(const versions::VersionMeta& version) 
 
 Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
                                const versions::VersionMeta& version, const std::string& index_base,
-                               const platform::ProgressFn& progress) {
+                               const events::ProgressFn& progress) {
   auto required = required_runtime(version);
   if (auto found = find_compatible(required.major_version)) return *found;
   return ensure_mojang_jre(client, paths, required.component, index_base, progress);
@@ -224,13 +226,13 @@ Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
 
 Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                      const std::string& component, const std::string& index_base,
-                                     const platform::ProgressFn& progress) {
+                                     const events::ProgressFn& progress) {
   // The component names a directory: one plain component only.
   if (!fsx::is_plain_component(component)) return no_runtime(component);
   const RuntimeDir rt(paths.java() / component);
   if (auto kept = complete_runtime(rt)) return *kept;
   progress("java-manifest", 0, 1);
-  const ManifestRef manifest = TRY(find_manifest(client, index_base, component));
+  const RuntimeDownload manifest = TRY(find_manifest(client, index_base, component));
   progress("java-manifest", 1, 1);
   const RuntimeFiles files = TRY(fetch_manifest_files(client, manifest));
   const fs::path root = TRY(make_runtime_dir(rt.dir));

@@ -15,19 +15,19 @@ namespace java {
 // The one platform whose runtimes are read.
 inline constexpr const char* kRuntimePlatform = "linux";
 
-// Where a runtime's manifest is, and the SHA-1 the index vouches for it with.
-struct ManifestRef {
+// A document's or a file's address and SHA-1: a release's manifest, a file's raw download.
+struct RuntimeDownload {
   json::Loose<std::string> url;
   json::Loose<std::string> sha1;
 
   static auto json_fields() {
-    return json::fields("struct ManifestRef", json::loose("url", &ManifestRef::url),
-                        json::loose("sha1", &ManifestRef::sha1));
+    return json::fields("struct RuntimeDownload", json::loose("url", &RuntimeDownload::url),
+                        json::loose("sha1", &RuntimeDownload::sha1));
   }
 };
 
 struct RuntimeRelease {
-  json::Loose<ManifestRef> manifest;
+  json::Loose<RuntimeDownload> manifest;
 
   static auto json_fields() {
     return json::fields("struct RuntimeRelease",
@@ -48,18 +48,8 @@ struct RuntimeIndex {
   }
 };
 
-struct RawDownload {
-  json::Loose<std::string> url;
-  json::Loose<std::string> sha1;
-
-  static auto json_fields() {
-    return json::fields("struct RawDownload", json::loose("url", &RawDownload::url),
-                        json::loose("sha1", &RawDownload::sha1));
-  }
-};
-
 struct FileDownloads {
-  json::Given<RawDownload> raw;
+  json::Given<RuntimeDownload> raw;
 
   static auto json_fields() {
     return json::fields("struct FileDownloads", json::given("raw", &FileDownloads::raw));

@@ -178,6 +178,7 @@ Result<DataMap> data_map(const InstallContext& ctx, const InstallProfile& profil
       const std::string raw = entry && entry->client ? *entry->client : "";
       data[key] = TRY(resolve_data_value(raw, inst, dir, root, ctx.unpack_limit));
     }
+  // The game jar itself, not its copy in client.jar.
   data["MINECRAFT_JAR"] = ctx.paths.version_dir(ctx.mc) / (ctx.mc + ".jar");
   data["SIDE"] = "client";
   data["MINECRAFT_VERSION"] = ctx.mc;
@@ -215,6 +216,7 @@ LoaderProfile build_profile(const InstallContext& ctx, const std::string& loader
     profile.library_entries.emplace_back(versions::install::maven_ga(s.name),
                                          ctx.paths.libraries() / s.path);
   if (version.arguments) {
+    // The game's arguments stay as they are; only the JVM's have their tokens replaced.
     profile.extra_game_args = texts(version.arguments->game);
     for (const auto& a : texts(version.arguments->jvm))
       profile.extra_jvm_args.push_back(substitute_jvm_arg(a, ctx.paths.root(), ctx.mc, game));

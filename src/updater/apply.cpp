@@ -16,6 +16,7 @@
 #include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "platform/events.hpp"
 #include "platform/process.hpp"
 #include "updater/script.hpp"
 
@@ -54,12 +55,12 @@ struct Sha256 {
   }
 };
 
-void emit_progress(Emitter& events, uint64_t received, uint64_t total) {
+void emit_progress(Emitter& emitter, uint64_t received, uint64_t total) {
   json::Out p = json::Out::array();
   p.push_back("download");
   p.push_back(received);
   p.push_back(total);
-  events.emit("update:progress", p);
+  emitter.emit(events::kUpdateProgress, p);
 }
 
 // The private folder; removed with what it holds unless `keep()` was called.

@@ -25,7 +25,7 @@ struct Runtime {
   Paths paths{dir.path() / "data"};
   http::Client client;
   std::vector<std::string> progress;
-  platform::ProgressFn on_progress = [this](std::string_view s, uint64_t c, uint64_t t) {
+  events::ProgressFn on_progress = [this](std::string_view s, uint64_t c, uint64_t t) {
     progress.push_back(std::string(s) + " " + std::to_string(c) + "/" + std::to_string(t));
   };
 
