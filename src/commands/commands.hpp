@@ -12,7 +12,6 @@
 #include "platform/app_handle.hpp"
 #include "settings/settings.hpp"
 #include "state/app_state.hpp"
-#include "versions/install.hpp"
 
 namespace commands {
 
