@@ -1,8 +1,9 @@
 #pragma once
 // The two documents of a Forge or NeoForge installer, version.json and install_profile.json, as
-// far as the installation reads them. Each document is read as its record (a key given twice
-// fails it with LauncherError::Json); below that, every value counts only when it has the type
-// named here (json::Loose): a value of another type is as if absent.
+// far as the installation reads them. Each document is read as its record: a key given twice
+// fails it with LauncherError::Json, and a document that is no object has none of the keys.
+// Below that, every value counts only when it has the type named here (json::Loose): a value of
+// another type is as if absent.
 #include <map>
 #include <string>
 #include <vector>
