@@ -38,6 +38,8 @@ struct ModpackFile {
   std::string path;
   ModpackHashes hashes;
   std::vector<std::string> downloads;
+  // Read, never used. The key is exactly "file_size", on purpose: the format's own "fileSize" is
+  // not read, and like any key not listed it is skipped.
   std::optional<uint64_t> file_size;
   std::optional<ModpackEnv> env;
 

@@ -26,9 +26,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
   return std::nullopt;
 }
 
-FpsBoostResult run_fps_boost_install(const versions::install::ProgressFn& progress,
-                                     http::Client& client, const Endpoints& endpoints,
-                                     const std::filesystem::path& root,
+FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
+                                     const Endpoints& endpoints, const std::filesystem::path& root,
                                      const std::string& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,

@@ -10,8 +10,8 @@
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
 #include "instance/instance.hpp"
+#include "platform/events.hpp"
 #include "platform/http/client.hpp"
-#include "versions/install.hpp"
 
 namespace tuning {
 
@@ -44,9 +44,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
 // primary file and its install with its SHA-1 and origin (which switches off older files of the
 // same project). Every failure concerning one mod is a skip with its reason; the run itself never
 // fails. Ends with "fps:done" n of n.
-FpsBoostResult run_fps_boost_install(const versions::install::ProgressFn& progress,
-                                     http::Client& client, const Endpoints& endpoints,
-                                     const std::filesystem::path& root,
+FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
+                                     const Endpoints& endpoints, const std::filesystem::path& root,
                                      const std::string& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,

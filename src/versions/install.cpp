@@ -71,7 +71,7 @@ bool report_due(uint64_t done, uint64_t total, uint64_t every) {
 }
 
 Status install_libraries(const Paths& paths, http::Client& client, const VersionMeta& meta,
-                         const ProgressFn& progress) {
+                         const events::ProgressFn& progress) {
   uint64_t total = 0;
   std::vector<platform::DownloadJob> jobs;
   for (const Library& lib : meta.libraries) {
@@ -96,7 +96,7 @@ Status install_libraries(const Paths& paths, http::Client& client, const Version
 }
 
 Status install_assets(const Paths& paths, http::Client& client, const Endpoints& endpoints,
-                      const AssetIndex& index, const ProgressFn& progress) {
+                      const AssetIndex& index, const events::ProgressFn& progress) {
   const uint64_t total = index.objects.size();
   auto entry = index.objects.begin();
   platform::DownloadSet set(client, kAssetWindow);
@@ -126,9 +126,9 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
 
 Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
                                     const Endpoints& endpoints, const std::string& version_id,
-                                    const ProgressFn& progress) {
+                                    const events::ProgressFn& progress) {
   if (!fsx::is_plain_component(version_id)) return LauncherError::version_not_found(version_id);
-  const ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
+  const events::ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
     if (progress) progress(stage, current, total);
   };
   auto version_lock = version_locks().lock(version_id);
@@ -162,8 +162,8 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   auto meta = fetched ? std::move(*fetched) : TRY(read_meta(json_path));
 
   const Download& jar = meta.downloads.client;
-  TRY_VOID(download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"), jar.size,
-                                           jar.sha1));
+  TRY_VOID(platform::download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"),
+                                                     jar.size, jar.sha1));
   report("client", 1, 1);
 
   TRY_VOID(install_libraries(paths, client, meta, report));
