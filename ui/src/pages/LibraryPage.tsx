@@ -92,6 +92,9 @@ export function LibraryPage({ nav }: PageProps) {
     null,
   );
   const crashSeq = useRef(0);
+  // Counts the crash dialogs closed: a repair changes the instance's memory or mods behind the
+  // page, so the list is read again and the mods panel lists anew.
+  const [repairs, setRepairs] = useState(0);
   const alive = useRef(true);
   const jumpTarget = nav.libraryTarget;
 
@@ -230,6 +233,7 @@ export function LibraryPage({ nav }: PageProps) {
               inst={selected}
               state={stateOf(runs, selected.id)}
               log={log}
+              repairs={repairs}
               onPlay={() => play(selected)}
               onStop={() => void api.stopInstance(selected.id).catch(logFailure("stop_instance"))}
               onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
@@ -253,9 +257,15 @@ export function LibraryPage({ nav }: PageProps) {
           key={crash.seq}
           instance={crashed}
           analysis={crash.analysis}
-          onClose={() => setCrash(null)}
+          onClose={() => {
+            setCrash(null);
+            setRepairs((n) => n + 1);
+            reload();
+          }}
           onRetry={() => {
             setCrash(null);
+            setRepairs((n) => n + 1);
+            reload();
             play(crashed);
           }}
         />
@@ -278,6 +288,7 @@ function InstanceDetail(props: {
   inst: Instance;
   state: RunState;
   log: LogLine[];
+  repairs: number;
   onPlay: () => void;
   onStop: () => void;
   onOpenFolder: () => void;
@@ -348,7 +359,7 @@ function InstanceDetail(props: {
               + Mod hinzufügen
             </button>
           </div>
-          <InstalledMods instance={inst} />
+          <InstalledMods key={props.repairs} instance={inst} />
         </div>
       )}
       {lines.length > 0 && <LogPane key={inst.id} lines={lines} />}
