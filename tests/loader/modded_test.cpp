@@ -136,6 +136,9 @@ TEST(LoaderInstall, ForgeBadInputs) {
     return [entry](std::string jar) { return damage_entry(std::move(jar), entry); };
   };
   const std::string big = "maven/org/zarvi/big/1/big-1.jar";
+  // An entry this large is refused by an unpack limit one byte below it, which every other entry
+  // of the installer (the stand-in game jar among them) stays well under.
+  constexpr std::size_t kOverLimit = 64 * 1024;
   auto big_payload = [big](std::size_t size) {
     return [big, size](World&, Parts& p) { p.entries.push_back({big, std::string(size, '\0')}); };
   };
@@ -249,18 +252,18 @@ TEST(LoaderInstall, ForgeBadInputs) {
       // An entry that unpacks to more than the limit, as a small compressed body can, also when
       // its headers claim less.
       {.name = "payload entry too large",
-       .change = big_payload(4096),
+       .change = big_payload(kOverLimit),
        .error = "zip: entry too large: " + big,
-       .unpack_limit = 4095},
+       .unpack_limit = kOverLimit - 1},
       {.name = "payload entry larger than it says",
        .change = big_payload(1 << 20),
        .error = "zip: entry too large: " + big,
        .unpack_limit = 1 << 16,
        .jar = [big](std::string jar) { return understate_entry_size(std::move(jar), big, 10); }},
       {.name = "data entry too large",
-       .change = [](World&, Parts& p) { p.entries[2].second = std::string(4096, '\0'); },
+       .change = [](World&, Parts& p) { p.entries[2].second = std::string(kOverLimit, '\0'); },
        .error = "zip: entry too large: data/client.lzma",
-       .unpack_limit = 4095},
+       .unpack_limit = kOverLimit - 1},
       {"processor jar escapes",
        [](World&, Parts& p) { p.profile["processors"][1]["jar"] = "a:..:1"; },
        "bad maven coords: a:..:1"},

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""A crash repaired in the real launcher: the stand-in game stops on a missing mod, the crash
-dialog names it, one click fetches it from the Modrinth stand-in, and the new start runs.
+"""Crashes repaired in the real launcher: the stand-in game stops on a missing mod, an old mod, a
+failed mixin or a full heap; the crash dialog names the cause, one click repairs it (from the
+Modrinth stand-in where a mod is fetched), the Library shows the repaired instance and the new
+start runs.
 
 Every outside service is the zarvi-fixture-services program on loopback (see harness.py). Run one
 test with: test_crash.py CrashTests.test_name.
@@ -32,6 +34,40 @@ class CrashTests(unittest.TestCase):
 
     def log_lines(self):
         return self.texts(".log-pane .log-line")
+
+    def sign_in(self):
+        self.assertEqual(self.s.invoke("auth_open_window"), ("ok", None))
+        harness.wait_for(lambda: self.s.invoke("list_accounts")[1]["active_uuid"], "the account")
+
+    def write(self, path, text):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def stored_max_ram(self, instance_id):
+        status, listed = self.s.invoke("list_instances")
+        self.assertEqual(status, "ok", listed)
+        return next(i["max_ram_mb"] for i in listed if i["id"] == instance_id)
+
+    def crash_dialog(self, what):
+        """Waits for the dialog of a crash; returns its issue's title and description."""
+        harness.wait_for(lambda: self.texts(".crash-modal .crash-issue-title"), what, timeout=120)
+        return self.texts(".crash-issue-title") + self.texts(".crash-issue-desc")
+
+    def repair(self, button):
+        self.s.click_button(button)
+        harness.wait_for(lambda: self.texts(".crash-issue .tag.active")
+                         or self.texts(".crash-modal .error-box"), "the repair's end", timeout=60)
+        self.assertEqual(self.texts(".crash-modal .error-box"), [])
+
+    def wait_texts_in(self, css, part, what):
+        harness.wait_for(lambda: any(part in t for t in self.texts(css)), what)
+
+    def mod_rows(self):
+        return self.s.execute(
+            "return [...document.querySelectorAll('.installed-mod-row')].map((r) => ["
+            "  r.querySelector('.installed-mod-name').innerText.trim(),"
+            "  r.querySelector('.hint').innerText.trim()])")
 
     def test_missing_mod_is_fetched_and_the_game_starts_again(self):
         s = self.s
@@ -88,6 +124,64 @@ class CrashTests(unittest.TestCase):
         status, analysis = s.invoke("analyze_crash", {"instanceId": inst["id"]})
         self.assertEqual(status, "ok", analysis)
         self.assertEqual(analysis["log_path"], os.path.join(inst_dir, "logs", "latest.log"))
+
+    def test_each_repair_the_dialog_offers_and_the_library_shows_what_it_changed(self):
+        s = self.s
+        self.sign_in()
+        status, inst = s.invoke("create_instance", {"name": "Repariert", "versionId": "1.20.1"})
+        self.assertEqual(status, "ok", inst)
+        iid = inst["id"]
+        self.assertEqual(s.invoke("set_instance_loader", {"id": iid, "loader": "fabric"}),
+                         ("ok", None))
+        inst_dir = os.path.join(s.data_file("instances"), iid)
+        mods = os.path.join(inst_dir, "mods")
+        fetched = self.svc.info["crash"]["file"]
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: PLAY in self.texts("button"), "the Play button")
+
+        # Each cause, its dialog, its repair, what the Library shows after it, and the new start.
+        cases = [
+            ("oldmod:fabric-api:0.92.0", "fabric-api-0.83.0.jar",
+             ["Veraltete Mod: fabric-api", "Hast 0.83.0, gebraucht 0.92.0"], "Updaten",
+             ["Fabric API", "0.92.0+1.20.1"], f"game: mod fabric-api present: {fetched}"),
+            ("mixin:sodium-extra", "sodium-extra-0.5.jar",
+             ["Mod stürzt ab: sodium-extra",
+              "Mixin von 'sodium-extra' konnte nicht angewendet werden"], "Deaktivieren",
+             ["sodium-extra-0.5.jar", "3 B · deaktiviert"], "game: mod sodium-extra absent"),
+        ]
+        for mode, mod, dialog, button, row, started in cases:
+            with self.subTest(mode=mode):
+                self.write(os.path.join(mods, mod), "old")
+                self.write(os.path.join(inst_dir, "mode"), mode)
+                s.click_button(PLAY)
+                self.assertEqual(self.crash_dialog("the dialog of " + mode), dialog)
+                s.screenshot(f"{self._testMethodName}-{button}")
+                self.repair(button)
+                s.click_button(RETRY)
+                harness.wait_for(lambda: started in self.log_lines(), "the start after the repair",
+                                 timeout=120)
+                harness.wait_for(lambda: PLAY in self.texts("button"), "the idle state")
+                # The mods panel shows the repaired mods without leaving the page.
+                harness.wait_for(lambda: row in self.mod_rows(), "the repaired mod in the panel")
+        self.assertEqual(sorted(os.listdir(mods)), sorted(
+            ["fabric-api-0.83.0.jar", fetched, "sodium-extra-0.5.jar.disabled"]))
+
+        # A full heap twice: each repair starts from the memory the one before it left.
+        self.write(os.path.join(inst_dir, "mode"), "oom")
+        for before, after in [(4096, 6144), (6144, 8192)]:
+            with self.subTest(max_ram_mb=before):
+                s.click_button(PLAY)
+                self.assertEqual(self.crash_dialog("the dialog of a full heap"), [
+                    "Nicht genug RAM",
+                    f"Erhöht max RAM von {before / 1024:.1f} GB auf {after / 1024:.1f} GB"])
+                self.repair("RAM erhöhen")
+                self.assertEqual(self.stored_max_ram(iid), after)
+                s.click_button("Schließen")
+                harness.wait_for(lambda: not self.texts(".crash-modal"), "the dialog to close")
+                gb = after // 1024
+                self.wait_texts_in(".detail-head .hint", f"{gb} GB RAM", "the new memory")
+                self.assertEqual(self.texts(".ram-editor .ram-value-num")[0], str(gb))
+        s.screenshot(f"{self._testMethodName}-memory")
 
 
 if __name__ == "__main__":

@@ -267,6 +267,35 @@ class RoadTests(unittest.TestCase):
                          "the game's error output", timeout=60)
         harness.wait_for(lambda: PLAY in self.button_texts(), "the idle state after the crash")
 
+    def test_stop_while_the_game_prepares_cancels_the_launch(self):
+        s = self.s
+        self.sign_in_by_command()
+        status, inst = s.invoke("create_instance", {"name": "Halt", "versionId": "1.20.1"})
+        self.assertEqual(status, "ok", inst)
+        s.click_button("Modpacks")
+        harness.wait_for(lambda: PLAY in self.button_texts(), "the Play button")
+        self.svc.fault(hold_client=True)
+        s.click_button(PLAY)
+        harness.wait_for(lambda: s.execute(
+            "const b = document.querySelector('.detail-head .actions .btn.big');"
+            "return b && b.disabled && b.innerText.trim() === 'manifest 1/1'"),
+            "the installation on the page")
+        # While the game prepares the page offers no Stop button: the Stop command ends it.
+        self.assertEqual(s.invoke("stop_instance", {"instanceId": inst["id"]}), ("ok", None))
+        self.svc.fault()
+        self.assertEqual(self.wait_texts(".error-box", "the cancelled launch"),
+                         ["Fehler: launch cancelled"])
+        self.assertIn(PLAY, self.button_texts())
+        self.shot("cancelled")
+        self.assertEqual(self.log_lines(), [])
+        self.assertIsNone(self.read_json("instances.json")["instances"][0]["last_played"])
+
+        # The next Play starts the game.
+        s.click_button(PLAY)
+        harness.wait_for(lambda: "game: exiting" in [t for _, t in self.log_lines()],
+                         "the game after the cancelled launch", timeout=120)
+        self.assertEqual(self.texts(".error-box"), [])
+
     def test_play_renews_a_spent_minecraft_token_first(self):
         s, acc = self.s, self.account
         self.svc.fault(mc_expires_in=30)  # the sign-in's Minecraft token is spent at once

@@ -197,6 +197,11 @@ class TuningTests(unittest.TestCase):
         harness.wait_for(lambda: s.execute(
             "return [...document.querySelectorAll('.fps-btn')].every((b) => !b.disabled)"),
             "the button enabled again")
+        # The instance's mods panel lists what the boost installed, without leaving the page.
+        self.wait_texts(".installed-mod-row .installed-mod-name", "the boosted mods in the panel",
+                        lambda t: t == ["Dynamic-fps Stand-in", "Entityculling Stand-in",
+                                        "Ferrite-core Stand-in", "Immediatelyfast Stand-in",
+                                        "Lithium Stand-in", "Sodium Stand-in"])
 
 
 if __name__ == "__main__":

@@ -146,9 +146,15 @@ export function NewInstanceDialog(props: { onClose: () => void; onCreated: () =>
 export function RamEditor(props: { instance: Instance; onChanged: () => void }) {
   const { instance } = props;
   const [local, setLocal] = useState({ min: instance.min_ram_mb, max: instance.max_ram_mb });
-  const [forId, setForId] = useState(instance.id);
-  if (forId !== instance.id) {
-    setForId(instance.id);
+  // Another instance, or memory changed elsewhere (a crash repair), sets the sliders anew; a new
+  // copy with the values they hold already (the reload after their own change) leaves them.
+  const [given, setGiven] = useState(instance);
+  if (
+    given.id !== instance.id ||
+    given.min_ram_mb !== instance.min_ram_mb ||
+    given.max_ram_mb !== instance.max_ram_mb
+  ) {
+    setGiven(instance);
     setLocal({ min: instance.min_ram_mb, max: instance.max_ram_mb });
   }
   const commit = (released: { min?: number; max?: number }) => {

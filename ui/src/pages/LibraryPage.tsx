@@ -92,6 +92,9 @@ export function LibraryPage({ nav }: PageProps) {
     null,
   );
   const crashSeq = useRef(0);
+  // Counts the closed crash and FPS boost dialogs: their repairs and installs change an instance's
+  // memory or mods behind the page, so the list is read again and the mods panel lists anew.
+  const [dialogsClosed, setDialogsClosed] = useState(0);
   const alive = useRef(true);
   const jumpTarget = nav.libraryTarget;
 
@@ -138,7 +141,11 @@ export function LibraryPage({ nav }: PageProps) {
   );
 
   const selected = instances.find((i) => i.id === selection) ?? null;
-  const fps = useFpsBoost(() => reload());
+  const afterDialog = () => {
+    setDialogsClosed((n) => n + 1);
+    reload();
+  };
+  const fps = useFpsBoost(afterDialog);
 
   const play = (inst: Instance) => {
     if (!accounts.active_uuid) {
@@ -230,6 +237,7 @@ export function LibraryPage({ nav }: PageProps) {
               inst={selected}
               state={stateOf(runs, selected.id)}
               log={log}
+              dialogsClosed={dialogsClosed}
               onPlay={() => play(selected)}
               onStop={() => void api.stopInstance(selected.id).catch(logFailure("stop_instance"))}
               onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
@@ -253,9 +261,13 @@ export function LibraryPage({ nav }: PageProps) {
           key={crash.seq}
           instance={crashed}
           analysis={crash.analysis}
-          onClose={() => setCrash(null)}
+          onClose={() => {
+            setCrash(null);
+            afterDialog();
+          }}
           onRetry={() => {
             setCrash(null);
+            afterDialog();
             play(crashed);
           }}
         />
@@ -278,6 +290,7 @@ function InstanceDetail(props: {
   inst: Instance;
   state: RunState;
   log: LogLine[];
+  dialogsClosed: number;
   onPlay: () => void;
   onStop: () => void;
   onOpenFolder: () => void;
@@ -348,7 +361,7 @@ function InstanceDetail(props: {
               + Mod hinzufügen
             </button>
           </div>
-          <InstalledMods instance={inst} />
+          <InstalledMods key={props.dialogsClosed} instance={inst} />
         </div>
       )}
       {lines.length > 0 && <LogPane key={inst.id} lines={lines} />}

@@ -17,6 +17,13 @@ import java.nio.file.Files;
 //   needmod:ID  unless mods/ holds an enabled jar whose name contains ID: the loader's line for
 //            a missing dependency on ID in logs/latest.log, then status 1; with it: "game: mod
 //            ID present: <file>", then status 0
+//   oldmod:ID:WANTED  unless mods/ holds an enabled jar whose name contains "ID-WANTED": the
+//            loader's line for ID in an older version than WANTED (the version taken from the
+//            enabled jar of ID, or "0.0.0"), then status 1; with it: as needmod
+//   mixin:ID unless mods/ holds no enabled jar whose name contains ID: a failed mixin of ID in
+//            logs/latest.log, then status 1; without one: "game: mod ID absent", then status 0
+//   oom      the heap running out as the game reports it: an OutOfMemoryError in
+//            logs/latest.log and on standard error (status 1)
 public final class Main {
   public static void main(String[] args) throws Exception {
     PrintStream out = System.out;
@@ -66,28 +73,73 @@ public final class Main {
       out.flush();
     } else if (mode.startsWith("needmod:")) {
       String id = mode.substring(8);
-      String found = null;
-      File[] mods = new File("mods").listFiles();
-      if (mods != null) {
-        for (File f : mods) {
-          if (f.getName().endsWith(".jar") && f.getName().contains(id)) found = f.getName();
-        }
-      }
-      if (found != null) {
-        out.println("game: mod " + id + " present: " + found);
-        out.flush();
-        System.exit(0);
-      }
-      try (FileOutputStream log = new FileOutputStream(new File(logs, "latest.log"), true)) {
-        log.write(("[main/ERROR]: Incompatible mods found!\n"
-                + "\t - Mod 'Zarvi Test' (zarvi-test) 1.0 requires version 0.83.0 or later of mod "
-                + "Fabric API (" + id + "), which is missing!\n").getBytes(StandardCharsets.UTF_8));
-      }
+      String found = enabledJar(id);
+      if (found != null) present(id, found);
+      appendLog(logs, "[main/ERROR]: Incompatible mods found!\n"
+          + "\t - Mod 'Zarvi Test' (zarvi-test) 1.0 requires version 0.83.0 or later of mod "
+          + "Fabric API (" + id + "), which is missing!\n");
       out.println("game: " + id + " is missing");
       out.flush();
       System.exit(1);
+    } else if (mode.startsWith("oldmod:")) {
+      String[] parts = mode.substring(7).split(":", 2);
+      String id = parts[0], wanted = parts.length > 1 ? parts[1] : "1.0.0";
+      String fit = enabledJar(id + "-" + wanted);
+      if (fit != null) present(id, fit);
+      String old = enabledJar(id);
+      String got = "0.0.0";
+      if (old != null) {
+        got = old.substring(old.indexOf(id) + id.length()).replaceAll("^[-_]", "");
+        got = got.replaceAll("\\.jar$", "");
+      }
+      appendLog(logs, "[main/ERROR]: Incompatible mods found!\n"
+          + "\t - Mod 'Zarvi Test' (zarvi-test) 1.0 requires version " + wanted + " or later of "
+          + "mod Fabric API (" + id + "), got " + got + ".\n");
+      out.println("game: " + id + " is too old: " + got);
+      out.flush();
+      System.exit(1);
+    } else if (mode.startsWith("mixin:")) {
+      String id = mode.substring(6);
+      String found = enabledJar(id);
+      if (found == null) {
+        out.println("game: mod " + id + " absent");
+        out.flush();
+        System.exit(0);
+      }
+      appendLog(logs, "[main/ERROR]: Mixin apply failed " + id + ".mixins.json:ZarviMixin from mod "
+          + id + "\n");
+      out.println("game: mixin of " + id + " failed");
+      out.flush();
+      System.exit(1);
+    } else if (mode.equals("oom")) {
+      appendLog(logs, "[main/ERROR]: Unreported exception thrown!\n"
+          + "java.lang.OutOfMemoryError: Java heap space\n");
+      throw new OutOfMemoryError("Java heap space");
     } else if (mode.equals("crash")) {
       throw new IllegalStateException("the test game crashed");
+    }
+  }
+
+  // The first enabled jar in mods/ whose name contains `part`, or null.
+  private static String enabledJar(String part) {
+    File[] mods = new File("mods").listFiles();
+    if (mods == null) return null;
+    java.util.Arrays.sort(mods);
+    for (File f : mods) {
+      if (f.getName().endsWith(".jar") && f.getName().contains(part)) return f.getName();
+    }
+    return null;
+  }
+
+  private static void present(String id, String file) {
+    System.out.println("game: mod " + id + " present: " + file);
+    System.out.flush();
+    System.exit(0);
+  }
+
+  private static void appendLog(File logs, String text) throws IOException {
+    try (FileOutputStream log = new FileOutputStream(new File(logs, "latest.log"), true)) {
+      log.write(text.getBytes(StandardCharsets.UTF_8));
     }
   }
 }
