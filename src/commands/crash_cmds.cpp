@@ -8,9 +8,9 @@
 namespace commands {
 
 Answer analyze_crash(Ctx& c, std::string instance_id) {
-  auto root = c.state.paths->root();
+  const Paths& paths = *c.state.paths;
   auto analysis = TRY(platform::blocking(
-      [&]() -> Result<crash::CrashAnalysis> { return crash::analyze(root, instance_id); }));
+      [&]() -> Result<crash::CrashAnalysis> { return crash::analyze(paths, instance_id); }));
   return analysis.to_json();
 }
 
@@ -22,7 +22,7 @@ Answer fix_missing_mod(Ctx& c, std::string instance_id, std::string mod_id) {
   }
   if (!inst) return LauncherError::instance_not_found(instance_id);
   bool installed = TRY(crash::install_from_modrinth(*c.state.client, *c.state.endpoints,
-                                                    c.state.paths->root(), *inst, mod_id));
+                                                    *c.state.paths, *inst, mod_id));
   return json::Out(installed);
 }
 
@@ -31,7 +31,7 @@ Answer fix_outdated_mod(Ctx& c, std::string instance_id, std::string mod_id) {
 }
 
 Answer fix_crashing_mod(Ctx& c, std::string instance_id, std::string filename) {
-  TRY_VOID(mods::set_enabled(c.state.paths->root(), instance_id, filename, false));
+  TRY_VOID(mods::set_enabled(*c.state.paths, instance_id, filename, false));
   return json::Out(nullptr);
 }
 

@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "commands/commands.hpp"
-#include "core/fs.hpp"
 #include "platform/dirs.hpp"
 #include "platform/process.hpp"
 #include "platform/runtime.hpp"
@@ -26,7 +25,7 @@ Answer create_instance(Ctx& c, std::string name, std::string version_id) {
   auto store = c.state.instance_store->lock();
   Instance created = store->create(std::move(name), std::move(version_id), min, max);
   TRY_VOID(store->save(*c.state.paths));
-  TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(created.id)));
+  TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(TRY(created.folder()))));
   return created.to_json();
 }
 
@@ -73,11 +72,12 @@ Answer delete_instance(Ctx& c, std::string id) {
     auto games = c.state.running_games->lock();
     if (games->count(id)) return LauncherError::other("instance already running: " + id);
     auto store = c.state.instance_store->lock();
-    std::erase_if(store->instances, [&](const Instance& i) { return i.id == id; });
+    std::erase_if(store->instances, [&](const Instance& i) { return i.id.text() == id; });
     TRY_VOID(store->save(*c.state.paths));
   }
-  if (fsx::is_plain_component(id)) {
-    fs::path dir = c.state.paths->instance_dir(id);
+  // Only an id that is one plain path component names a folder to remove.
+  if (auto folder = safe::PlainName::parse(id)) {
+    fs::path dir = c.state.paths->instance_dir(*folder);
     (void)platform::blocking([&]() -> Status {
       std::error_code ec;
       // Only a directory (or a link, which goes by itself) is removed; failures are ignored.
@@ -90,8 +90,8 @@ Answer delete_instance(Ctx& c, std::string id) {
 }
 
 Answer open_instance_folder(Ctx& c, std::string instance_id) {
-  if (!fsx::is_plain_component(instance_id)) return LauncherError::instance_not_found(instance_id);
-  fs::path dir = c.state.paths->instance_dir(instance_id);
+  fs::path dir = c.state.paths->instance_dir(
+      TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found)));
   TRY_VOID(platform::create_dirs(dir));
   auto started = platform::spawn_detached({"xdg-open", dir.string()});
   if (!started) return LauncherError::other("xdg-open: " + started.error().payload());

@@ -2,7 +2,6 @@
 // Every one but the access check and the adapter detection is refused until the access code has
 // been checked successfully in this process.
 #include "commands/commands.hpp"
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
@@ -20,9 +19,9 @@ Status require_unlocked(const Ctx& c) {
   return {};
 }
 
-Status require_plain_id(const std::string& id) {
-  if (!fsx::is_plain_component(id)) return LauncherError::instance_not_found(id);
-  return {};
+// The instance's folder name, or InstanceNotFound with the id.
+Result<safe::PlainName> folder_of(const safe::Parsed<safe::PlainName>& id) {
+  return id.require(LauncherError::instance_not_found);
 }
 
 // Sets one settings flag and writes settings.json under the settings lock; the flag stays changed
@@ -43,9 +42,9 @@ Result<Instance> copy_instance(Ctx& c, const std::string& id) {
 
 tuning::FpsBoostResult install_fps_mods(Ctx& c, const Instance& inst, const std::string& loader,
                                         const std::vector<std::string>& slugs) {
-  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id), *c.state.client,
-                                       *c.state.endpoints, c.state.paths->root(), inst.id,
-                                       inst.version_id, loader, slugs);
+  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id.text()), *c.state.client,
+                                       *c.state.endpoints, *c.state.paths, inst.id,
+                                       inst.version_id.text(), loader, slugs);
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ Answer fps_boost(Ctx& c, std::string instance_id) {
 Answer tuning_mega_boost(Ctx& c, std::string instance_id) {
   TRY_VOID(require_unlocked(c));
   Instance inst = TRY(copy_instance(c, instance_id));
-  TRY_VOID(require_plain_id(inst.id));  // the instance folder's name
+  const auto folder = TRY(inst.folder());
   tuning::GpuInfo gpu = tuning::detect_gpu();
   auto set = tuning::fps_boost_slugs(inst.loader);
   if (!set)
@@ -78,9 +77,9 @@ Answer tuning_mega_boost(Ctx& c, std::string instance_id) {
       nvidium = true;
       break;
     }
-  if (nvidium) (void)tuning::write_nvidium_config(c.state.paths->instance_dir(inst.id));
-  auto ultra = TRY(tuning::apply_ultra_boost(*c.state.paths, inst.id));
-  (void)tuning::apply_pvp_boost(*c.state.paths, inst.id, true);
+  if (nvidium) (void)tuning::write_nvidium_config(c.state.paths->instance_dir(folder));
+  auto ultra = TRY(tuning::apply_ultra_boost(*c.state.paths, folder));
+  (void)tuning::apply_pvp_boost(*c.state.paths, folder, true);
   (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
   json::Out o = json::Out::object();
   o["gpu"] = gpu.to_json();
@@ -112,8 +111,8 @@ Answer tuning_set_aikar_flags(Ctx& c, bool enabled) {
 
 Answer tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  auto result = TRY(tuning::apply_pvp_boost(*c.state.paths, instance_id, enable));
+  const auto folder = TRY(folder_of(instance_id));
+  auto result = TRY(tuning::apply_pvp_boost(*c.state.paths, folder, enable));
   auto store = c.state.instance_store->lock();
   if (Instance* inst = store->get_mut(instance_id)) {
     inst->pvp_boost_enabled = enable;
@@ -124,26 +123,26 @@ Answer tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
 
 Answer tuning_ultra_boost(Ctx& c, std::string instance_id) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  auto result = TRY(tuning::apply_ultra_boost(*c.state.paths, instance_id));
-  (void)tuning::apply_pvp_boost(*c.state.paths, instance_id, true);
+  const auto folder = TRY(folder_of(instance_id));
+  auto result = TRY(tuning::apply_ultra_boost(*c.state.paths, folder));
+  (void)tuning::apply_pvp_boost(*c.state.paths, folder, true);
   (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
   return result.to_json();
 }
 
 Answer tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  (void)tuning::apply_pvp_boost(*c.state.paths, instance_id, false);
+  const auto folder = TRY(folder_of(instance_id));
+  (void)tuning::apply_pvp_boost(*c.state.paths, folder, false);
   (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
-  auto result = TRY(tuning::revert_ultra_boost(*c.state.paths, instance_id));
+  auto result = TRY(tuning::revert_ultra_boost(*c.state.paths, folder));
   return result.to_json();
 }
 
 Answer tuning_list_resourcepacks(Ctx& c, std::string instance_id) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  auto packs = TRY(tuning::list_resourcepacks(*c.state.paths, instance_id));
+  const auto folder = TRY(folder_of(instance_id));
+  auto packs = TRY(tuning::list_resourcepacks(*c.state.paths, folder));
   json::Out out = json::Out::array();
   for (const auto& p : packs) out.push_back(p.to_json());
   return out;
@@ -152,15 +151,15 @@ Answer tuning_list_resourcepacks(Ctx& c, std::string instance_id) {
 Answer tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
                                        bool enabled) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  TRY_VOID(tuning::set_resourcepack_enabled(*c.state.paths, instance_id, filename, enabled));
+  const auto folder = TRY(folder_of(instance_id));
+  TRY_VOID(tuning::set_resourcepack_enabled(*c.state.paths, folder, filename, enabled));
   return json::Out(nullptr);
 }
 
 Answer tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
   TRY_VOID(require_unlocked(c));
-  TRY_VOID(require_plain_id(instance_id));
-  return json::Out(TRY(tuning::disable_all_resourcepacks(*c.state.paths, instance_id)));
+  const auto folder = TRY(folder_of(instance_id));
+  return json::Out(TRY(tuning::disable_all_resourcepacks(*c.state.paths, folder)));
 }
 
 }  // namespace commands

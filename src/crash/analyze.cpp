@@ -29,9 +29,10 @@ struct Fd {
 };
 
 // The file names of the instance's mods (enabled and disabled); none when they cannot be listed.
-std::vector<std::string> installed_names(const fs::path& root, std::string_view instance_id) {
+std::vector<std::string> installed_names(const Paths& paths,
+                                         const safe::Parsed<safe::PlainName>& instance_id) {
   std::vector<std::string> names;
-  if (auto list = mods::list(root, instance_id))
+  if (auto list = mods::list(paths, instance_id))
     for (auto& m : *list) names.push_back(std::move(m.filename));
   return names;
 }
@@ -123,10 +124,11 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
   return text::tail_chars(use_joined ? std::string_view(joined) : last, n);
 }
 
-CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
+CrashAnalysis analyze(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id) {
   CrashAnalysis out;
-  if (!fsx::is_plain_component(instance_id)) return out;
-  const fs::path dir = root / "instances" / std::string(instance_id);
+  const safe::PlainName* id = instance_id.get();
+  if (!id) return out;
+  const fs::path dir = paths.instance_dir(*id);
   const fs::path log = dir / "logs" / "latest.log";
   const auto crash_file = newest_file(dir / "crash-reports");
 
@@ -138,7 +140,7 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
   if (crash_file) {
     if (auto tail = read_tail(*crash_file, kFileTailChars)) text += *tail;
   }
-  out.issues = detect_issues(text, installed_names(root, instance_id));
+  out.issues = detect_issues(text, installed_names(paths, instance_id));
   out.raw_excerpt = text::tail_chars(text, kExcerptChars);
   std::error_code ec;
   if (fs::exists(log, ec)) out.log_path = text::path_text(log);

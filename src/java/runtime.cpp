@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/safe_path.hpp"
 #include "core/sha1.hpp"
 
 namespace java {
@@ -30,43 +31,6 @@ const std::string* string_member(const json::Value* v, std::string_view key) {
   return m && m->is_string() ? &m->s : nullptr;
 }
 
-// True when `p` is `root` or lies below it (both already without "." and ".." parts).
-bool is_within(const fs::path& root, const fs::path& p) {
-  auto r = root.begin(), q = p.begin();
-  for (; r != root.end(); ++r, ++q)
-    if (q == p.end() || *r != *q) return false;
-  return true;
-}
-
-// The entry's location with the links created so far resolved. Outside the runtime: none.
-std::optional<fs::path> confined(const fs::path& root, const fs::path& target) {
-  std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(target, ec);
-  if (ec || !is_within(root, resolved)) return std::nullopt;
-  return resolved;
-}
-
-// A link target stays inside the runtime when it is relative, climbs only at its start ("../..")
-// and resolves from the link's real directory to a place inside. Anything later cannot move it:
-// every other link is held to the same rule.
-bool link_target_ok(const fs::path& root, const fs::path& link_dir, const std::string& target) {
-  if (target.empty() || target.front() == '/' || target.find('\0') != std::string::npos)
-    return false;
-  bool climbing = true;
-  for (const auto& part : fs::path(target)) {
-    if (part == "..") {
-      if (!climbing) return false;
-    } else {
-      climbing = false;
-      if (!fsx::is_plain_component(part.native())) return false;
-    }
-  }
-  std::error_code ec;
-  fs::path real_dir = fs::weakly_canonical(link_dir, ec);
-  if (ec) return false;
-  return is_within(root, (real_dir / target).lexically_normal());
-}
-
 Status place_file(http::Client& client, const std::string& key, const json::Value& entry,
                   const fs::path& target) {
   const json::Value* downloads = member(&entry, "downloads");
@@ -86,12 +50,15 @@ Status place_file(http::Client& client, const std::string& key, const json::Valu
   return {};
 }
 
+// A link stays inside the runtime: its target is relative, climbs only at its start ("../..") and
+// leads from the link's real directory to a place inside.
 void place_link(const fs::path& root, const json::Value& entry, const fs::path& target) {
-  const std::string* link = string_member(&entry, "target");
-  if (!link || !link_target_ok(root, target.parent_path(), *link)) return;
+  const std::string* text = string_member(&entry, "target");
+  auto link = text ? safe::LinkTarget::parse(*text) : std::nullopt;
+  if (!link || !safe::resolve_under(root, target.parent_path(), *link)) return;
   std::error_code ec;
   fs::remove(target, ec);
-  fs::create_symlink(*link, target, ec);
+  fs::create_symlink(link->str(), target, ec);
 }
 
 }  // namespace
@@ -121,8 +88,9 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                 " platform=" + platform);
   };
   // The component names a directory: one plain component only.
-  if (!fsx::is_plain_component(component)) return no_runtime();
-  const fs::path dir = paths.java() / component;
+  const auto name = safe::PlainName::parse(component);
+  if (!name) return no_runtime();
+  const fs::path dir = paths.java() / *name;
   const fs::path exe = dir / "bin" / "java";
   const fs::path marker = dir / kRuntimeCompleteMarker;
   {
@@ -169,12 +137,7 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
   for (const auto& [key, entry] : entries) {
     const std::string* type = string_member(entry, "type");
     // Only plain relative keys, placed in their directory as it really is (links included).
-    std::optional<fs::path> target;
-    if (fsx::is_plain_relative_path(key)) {
-      fs::path rel(key);
-      if (auto parent = confined(root, (root / rel).parent_path()))
-        target = *parent / rel.filename();
-    }
+    const std::optional<fs::path> target = safe::resolve_under(root, key);
     if (type && target) {
       if (*type == "directory") {
         fs::create_directories(*target, ec);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include "core/fs.hpp"
 #include "loader/fabric.hpp"
 #include "loader/modded.hpp"
 #include "platform/fair_mutex.hpp"
@@ -26,10 +25,8 @@ std::shared_ptr<platform::FairMutex<bool>> dir_lock(const std::string& key) {
 
 Result<std::optional<LoaderProfile>> install_loader(const InstallContext& ctx, Loader loader) {
   if (loader == Loader::Vanilla) return std::optional<LoaderProfile>{};
-  // The game version names the loader directory.
-  if (!fsx::is_plain_component(ctx.mc)) return LauncherError::version_not_found(ctx.mc);
   const std::string name(loader_name(loader));
-  auto lock = dir_lock(ctx.paths.version_dir(ctx.mc + "-" + name).lexically_normal().string());
+  auto lock = dir_lock(ctx.paths.loader_dir(ctx.mc, name).lexically_normal().string());
   auto held = lock->lock();
   Result<LoaderProfile> profile = LauncherError::other("unknown loader");
   switch (loader) {

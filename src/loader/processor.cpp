@@ -45,15 +45,15 @@ std::string duration_text(std::chrono::milliseconds d) {
 std::optional<LibSpec> LibSpec::from_value(const json::Value& entry) {
   const json::Value* name = entry.is_object() ? entry.find("name") : nullptr;
   if (!name || !name->is_string()) return std::nullopt;
-  LibSpec spec;
-  spec.name = name->s;
   const json::Value* downloads = entry.find("downloads");
   const json::Value* artifact =
       downloads && downloads->is_object() ? downloads->find("artifact") : nullptr;
   if (artifact && !artifact->is_object()) artifact = nullptr;
   const json::Value* apath = artifact ? artifact->find("path") : nullptr;
-  spec.path = apath && apath->is_string() ? apath->s : maven_coords_to_path(spec.name);
-  if (!fsx::is_plain_relative_path(spec.path)) return std::nullopt;
+  auto path =
+      safe::RelPath::parse(apath && apath->is_string() ? apath->s : maven_coords_to_path(name->s));
+  if (!path) return std::nullopt;
+  LibSpec spec{name->s, std::move(*path), std::nullopt, std::nullopt};
   if (artifact) {
     const json::Value* url = artifact->find("url");
     if (url && url->is_string() && !url->s.empty()) spec.url = url->s;
@@ -62,7 +62,7 @@ std::optional<LibSpec> LibSpec::from_value(const json::Value& entry) {
   } else if (const json::Value* url = entry.find("url"); url && url->is_string()) {
     std::string base = url->s;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    spec.url = base + "/" + spec.path;
+    spec.url = base + "/" + spec.path.str();
   }
   return spec;
 }
