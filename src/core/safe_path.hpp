@@ -84,6 +84,7 @@ template <class T>
 class Parsed {
  public:
   Parsed() : Parsed(std::string()) {}
+  // Implicit by design: any text converts, and its verdict comes with it.
   Parsed(std::string text) : text_(std::move(text)), value_(T::parse(text_)) {}  // NOLINT
   Parsed(std::string_view text) : Parsed(std::string(text)) {}                   // NOLINT
   Parsed(const char* text) : Parsed(std::string(text)) {}                        // NOLINT
