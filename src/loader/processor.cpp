@@ -2,7 +2,6 @@
 
 #include <sys/wait.h>
 
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "loader/maven.hpp"
 #include "loader/zip.hpp"
