@@ -4,8 +4,8 @@
 // value of the type has met its rule, and joining it onto a folder stays inside that folder:
 //
 //   PlainName   one path component: not empty, not "." or "..", no "/", "\" or NUL byte
-//   FileName    a file name for one of an instance's folders: PlainName's rule, except that a lone
-//               "." passes (it names the folder itself, so nothing can be made there)
+//   FileName    a file's name in a given folder: PlainName's rule, except that a lone "." passes
+//               (it names the folder itself, where no file can be made)
 //   RelPath     plain names joined by "/": not empty, not absolute, no empty, "." or ".." part
 //   PackPath    a relative path as modpacks write it: not empty, not absolute, no "\" or NUL byte,
 //               no ".." part and no leading "." part; a repeated "/" and a later "." part count
@@ -13,8 +13,8 @@
 //   LinkTarget  the target of a relative link: ".." parts only at its start, every other part a
 //               plain name
 //
-//   auto dir = paths.instance_dir(TRY(safe::PlainName::parse(id,
-//   LauncherError::instance_not_found)));
+//   auto name = TRY(safe::PlainName::parse(id, LauncherError::instance_not_found));
+//   std::filesystem::path dir = root / "instances" / name;  // one folder below "instances"
 //
 // Parsing gives the value or none; with an error function, the value or that function's error
 // for the text. The caller chooses the error, since its own rule says what a bad text leads to
