@@ -13,11 +13,13 @@ if(ZARVI_BUILD_UI AND EXISTS "${CMAKE_SOURCE_DIR}/ui/package.json")
   file(GLOB ZARVI_UI_CONFIG CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/ui/index.html" "${CMAKE_SOURCE_DIR}/ui/package*.json"
     "${CMAKE_SOURCE_DIR}/ui/vite.config.*" "${CMAKE_SOURCE_DIR}/ui/tsconfig*.json")
-  set(ZARVI_PAGE_DIR "${CMAKE_SOURCE_DIR}/ui/dist")
+  # Each build directory builds the page into a folder of its own, so that builds side by side
+  # (and the page's own `npm run build` into ui/dist) never write one folder together.
+  set(ZARVI_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
   add_custom_command(
     OUTPUT "${ZARVI_ASSETS_GEN}/page.stamp"
     COMMAND sh -c "[ -d node_modules ] || '${ZARVI_NPM}' ci --no-audit --no-fund --loglevel=error"
-    COMMAND "${ZARVI_NPM}" run build
+    COMMAND "${ZARVI_NPM}" run build -- --outDir "${ZARVI_PAGE_DIR}" --emptyOutDir
     COMMAND "${CMAKE_COMMAND}" -E touch "${ZARVI_ASSETS_GEN}/page.stamp"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui"
     DEPENDS ${ZARVI_UI_INPUTS} ${ZARVI_UI_CONFIG}

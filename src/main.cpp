@@ -25,7 +25,7 @@ namespace {
 
 int main(int argc, char** argv) {
 #ifdef ZARVI_HAS_WEBVIEW
-  webview::prepare_renderer_environment();
+  shell::prepare_renderer_environment();
 #endif
   signal(SIGPIPE, SIG_IGN);
   if (!logging::init()) panic("Unable to install global subscriber");
@@ -45,14 +45,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
 #ifdef ZARVI_HAS_WEBVIEW
-    webview::show_startup_message(message, argc, argv);
+    shell::show_startup_message(message, argc, argv);
 #endif
     return 1;
   }
   auto state = AppState::init_at(data);
   if (!state) panic("failed to initialize launcher state: " + state.error().debug());
 #ifdef ZARVI_HAS_WEBVIEW
-  webview::run_app(*state, argc, argv);  // does not return
+  shell::run_app(*state, argc, argv);  // does not return
 #else
   (void)argc;
   (void)argv;

@@ -11,8 +11,8 @@ function launcherVersion(): string {
   return m[1];
 }
 
-// The launcher embeds dist/ as a fixed asset table: one HTML shell, one script, one stylesheet
-// and the icon. Everything is kept in a single chunk and a single CSS file.
+// The launcher embeds dist/ as a fixed asset table: the HTML shell, the script of the shell and
+// Home, one chunk per other page (fetched on its first visit), one stylesheet and the icon.
 export default defineConfig({
   plugins: [react()],
   define: { __ZARVI_VERSION__: JSON.stringify(launcherVersion()) },
@@ -23,9 +23,6 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
-    rolldownOptions: {
-      output: { codeSplitting: false },
-    },
   },
   test: {
     include: ["src/**/*.test.ts"],

@@ -5,9 +5,10 @@ Each figure is the CPU time (user + system) that the program and every process b
 over SECONDS, in cores (CPU seconds per second). The launcher is measured on Home and on the
 Library with a running stand-in game (the game's own Java process is not counted), each with the
 window focused and with the focus taken away, as a window manager does when the user turns to
-another window. The floor is the minimal WebKitGTK program of bench/startup showing its static
-page, measured the same way in the same run. Everything runs under Xvfb, so the page is painted
-in software.
+another window; and on Home focused once more after the window has rested (30 s without pointer
+or key input, its ambient motion standing still). The floor is the minimal WebKitGTK program of
+bench/startup showing its static page, measured the same way in the same run. Everything runs
+under Xvfb, so the page is painted in software.
 
 usage: measure.py LAUNCHER FLOOR FOCUS SERVICES GAME_JAR [SECONDS] [probe]
 
@@ -45,11 +46,16 @@ def cpu_ticks(pid):
         return None
 
 
-def cores(pids_of, seconds):
-    """The CPU that the processes named by pids_of() used over `seconds`, in cores."""
+def cores(pids_of, seconds, between=None):
+    """The CPU that the processes named by pids_of() used over `seconds`, in cores. `between`, when
+    given, runs at the start and every 10 s of the interval (the input that keeps a window awake)."""
     before = {pid: cpu_ticks(pid) for pid in pids_of()}
     start = time.monotonic()
-    time.sleep(seconds)  # the measured interval itself
+    end = start + seconds
+    while (left := end - time.monotonic()) > 0:  # the measured interval itself
+        if between:
+            between()
+        time.sleep(min(left, 10))
     elapsed = time.monotonic() - start
     used = 0
     for pid in pids_of():
@@ -155,11 +161,25 @@ def measure_launcher(launcher, services, game_jar, focus_program, seconds, probe
             def focused():
                 return s.execute("return document.hasFocus()")
 
+            def resting():
+                return s.execute("return document.documentElement.classList"
+                                 ".contains('animations-resting')")
+
+            moves = iter(range(1 << 30))
+
+            def awake():
+                """A pointer move over the page: input, so the window does not rest."""
+                x = 600 + next(moves) % 2
+                s._request("POST", s._s("/actions"), {"actions": [{
+                    "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                    "actions": [{"type": "pointerMove", "duration": 0, "x": x, "y": 300,
+                                 "origin": "viewport"}]}]})
+
             def both(label):
                 focus.give(window)
                 harness.wait_for(focused, "the window's focus")
-                cores(pids, 2)
-                results[(label, "focused")] = cores(pids, seconds)
+                cores(pids, 2, awake)
+                results[(label, "focused")] = cores(pids, seconds, awake)
                 focus.take()
                 harness.wait_for(lambda: not focused(), "the focus to leave the window")
                 cores(pids, 1)
@@ -175,15 +195,21 @@ def measure_launcher(launcher, services, game_jar, focus_program, seconds, probe
                     s.execute("const st = document.createElement('style'); st.id = 'probe';"
                               "st.textContent = arguments[0] + ' { animation: none !important }';"
                               "document.head.append(st);", selector + pseudo)
-                    cores(pids, 1)
-                    costs.append((name, selector + pseudo, cores(pids, seconds)))
+                    cores(pids, 1, awake)
+                    costs.append((name, selector + pseudo, cores(pids, seconds, awake)))
                     s.execute("document.getElementById('probe').remove()")
                 s.execute("const st = document.createElement('style'); st.id = 'probe';"
                           "st.textContent = '*, *::before, *::after { animation: none !important }';"
                           "document.head.append(st);")
-                cores(pids, 1)
-                costs.append(("(all)", "every element", cores(pids, seconds)))
+                cores(pids, 1, awake)
+                costs.append(("(all)", "every element", cores(pids, seconds, awake)))
                 s.execute("document.getElementById('probe').remove()")
+            focus.give(window)
+            harness.wait_for(focused, "the window's focus")
+            harness.wait_for(resting, "the window's rest", timeout=60, step=0.5)
+            cores(pids, 2)
+            results[("Home, rested", "focused")] = cores(pids, seconds)
+            assert focused() and resting(), "the window left its rest while it was measured"
 
             s.click_button("Modpacks")
             harness.wait_for(lambda: "▶ Spielen" in s.text(), "the Play button")
@@ -205,17 +231,19 @@ def main():
     floor_focused, floor_unfocused = measure_floor(floor, focus_program, seconds)
     results, costs = measure_launcher(launcher, services, game_jar, focus_program, seconds, probe)
     print(f"CPU in cores over {seconds:g} s, Xvfb (software rendering)")
-    print(f"{'':28} {'focused':>9} {'unfocused':>10}")
-    print(f"{'floor (static page)':28} {floor_focused:9.3f} {floor_unfocused:10.3f}")
-    for label in ("Home", "Library, game running"):
-        print(f"{'launcher, ' + label:28} {results[(label, 'focused')]:9.3f}"
-              f" {results[(label, 'unfocused')]:10.3f}")
+    print(f"{'':34} {'focused':>9} {'unfocused':>10}")
+    print(f"{'floor (static page)':34} {floor_focused:9.3f} {floor_unfocused:10.3f}")
+    for label in ("Home", "Home, rested", "Library, game running"):
+        unfocused = results.get((label, "unfocused"))
+        print(f"{'launcher, ' + label:34} {results[(label, 'focused')]:9.3f}"
+              f" {'-' if unfocused is None else f'{unfocused:.3f}':>10}")
     tick = 1.0 / TICK / seconds  # at least one tick, so that an idle floor divides
     floor = {"focused": max(floor_focused, tick), "unfocused": max(floor_unfocused, tick)}
-    for label in ("Home", "Library, game running"):
+    for label in ("Home", "Home, rested", "Library, game running"):
         for state in ("focused", "unfocused"):
-            print(f"ratio launcher/floor, {label}, {state}: "
-                  f"{results[(label, state)] / floor[state]:.1f}")
+            if (label, state) in results:
+                print(f"ratio launcher/floor, {label}, {state}: "
+                      f"{results[(label, state)] / floor[state]:.1f}")
     if costs:
         home = results[("Home", "focused")]
         print(f"\nHome focused: {home:.3f} cores; with one endless animation switched off:")

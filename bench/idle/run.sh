@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Idle benchmark: builds the launcher (Release, with the real page), the loopback services, the
-# stand-in game, the floor program of bench/startup and a small focus tool, then measures the
-# CPU of the idle window against the floor in one run and prints the figures and ratios.
+# Idle benchmark: builds the launcher (with the real page), the loopback services and the
+# stand-in game on the benchmarks' one build, the floor program of bench/startup and a small focus
+# tool, then measures the CPU of the idle window against the floor in one run and prints the
+# figures and ratios.
 # Usage: bench/idle/run.sh [SECONDS] [probe]   ("probe" adds the cost of each endless animation)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="$ROOT/build/bench-idle"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target zarvi-launcher zarvi-fixture-services zarvi_test_game >/dev/null
+BUILD="$("$ROOT/bench/build.sh" zarvi-launcher zarvi-fixture-services zarvi_test_game)"
 cc -O2 -o "$BUILD/startup-floor" "$ROOT/bench/startup/floor.c" \
   $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
 cc -O2 -o "$BUILD/idle-focus" "$ROOT/bench/idle/focus.c" $(pkg-config --cflags --libs x11)

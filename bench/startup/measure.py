@@ -3,8 +3,9 @@
 
 For each program, in alternating runs on one Xvfb: the time from exec to the page's ready
 handshake, and the resident memory (RSS, and PSS which counts shared pages once) of the program
-plus every process below it (the WebKit network and web processes) at that moment. Prints the
-medians and the launcher/floor ratios.
+plus every process below it (the WebKit network and web processes) at that moment, and its RSS
+again SETTLE seconds later, once the first view has been drawn. Prints the medians and the
+launcher/floor ratios.
 
 usage: measure.py LAUNCHER FLOOR [RUNS]
 """
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+SETTLE = 2.0
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
                                 "window"))
@@ -52,7 +55,9 @@ def one_run(program, display):
                          f"{program} to be ready", timeout=60, step=0.005)
         ready_ns = int(open(ready).read())
         rss, pss = memory_kib(harness.descendants(proc.pid))
-        return (ready_ns - start) / 1e6, rss / 1024, pss / 1024
+        time.sleep(SETTLE)  # the page draws its first view
+        settled, _ = memory_kib(harness.descendants(proc.pid))
+        return (ready_ns - start) / 1e6, rss / 1024, pss / 1024, settled / 1024
     finally:
         os.killpg(proc.pid, 15)
         proc.wait()
@@ -75,12 +80,14 @@ def main():
         xvfb.wait()
     med = {k: [statistics.median(col) for col in zip(*v)] for k, v in results.items()}
     print(f"runs: {runs} each, alternating, one Xvfb")
-    print(f"{'':10} {'ready ms':>10} {'RSS MiB':>10} {'PSS MiB':>10}")
+    print(f"{'':10} {'ready ms':>10} {'RSS MiB':>10} {'PSS MiB':>10} {f'RSS +{SETTLE:g} s':>10}")
     for k in ("launcher", "floor"):
-        print(f"{k:10} {med[k][0]:10.0f} {med[k][1]:10.1f} {med[k][2]:10.1f}")
+        print(f"{k:10} {med[k][0]:10.0f} {med[k][1]:10.1f} {med[k][2]:10.1f} {med[k][3]:10.1f}")
     print(f"ratio time-to-ready launcher/floor: {med['launcher'][0] / med['floor'][0]:.2f}")
     print(f"ratio resident memory (RSS) launcher/floor: {med['launcher'][1] / med['floor'][1]:.2f}"
           f"  (PSS: {med['launcher'][2] / med['floor'][2]:.2f})")
+    print(f"ratio resident memory {SETTLE:g} s after ready (RSS) launcher/floor: "
+          f"{med['launcher'][3] / med['floor'][3]:.2f}")
 
 
 if __name__ == "__main__":

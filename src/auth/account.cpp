@@ -2,11 +2,11 @@
 
 namespace auth::ms {
 
-json::Out Account::to_ipc_json() const {
-  json::Out o = to_file_json();
-  o["mc_access_token"] = "";
-  o["ms_refresh_token"] = "";
-  return o;
+Account Account::ipc_form() const {
+  Account a = *this;
+  a.mc_access_token.clear();
+  a.ms_refresh_token.clear();
+  return a;
 }
 
 }  // namespace auth::ms

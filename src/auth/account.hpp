@@ -20,7 +20,8 @@ struct Account {
   // The file form, tokens included (accounts.json only).
   json::Out to_file_json() const { return json::write(*this); }
   // The form sent to the page: the same keys, with empty strings in place of both tokens.
-  json::Out to_ipc_json() const;
+  Account ipc_form() const;
+  json::Out to_ipc_json() const { return json::write(ipc_form()); }
   static auto json_fields() {
     return json::fields("struct Account", json::req("uuid", &Account::uuid),
                         json::req("username", &Account::username),

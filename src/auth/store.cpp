@@ -43,6 +43,12 @@ const ms::Account* AccountStore::get(std::string_view uuid) const {
   return nullptr;
 }
 
+AccountsView AccountStore::ipc_view() const {
+  AccountsView view{{}, active_uuid};
+  for (const auto& a : accounts) view.accounts.push_back(a.ipc_form());
+  return view;
+}
+
 Result<ms::Account> AccountStore::token_for(const Paths& paths, std::string_view uuid,
                                             const Endpoints& endpoints, const Clock& clock) {
   const ms::Account* stored = get(uuid);

@@ -11,6 +11,16 @@
 
 namespace auth {
 
+// The accounts as the page sees them: each in its form without tokens, and the active uuid.
+struct AccountsView {
+  std::vector<ms::Account> accounts;
+  std::optional<std::string> active_uuid;
+  static auto json_fields() {
+    return json::fields("struct AccountsView", json::req("accounts", &AccountsView::accounts),
+                        json::opt("active_uuid", &AccountsView::active_uuid));
+  }
+};
+
 struct AccountStore {
   std::vector<ms::Account> accounts;
   std::optional<std::string> active_uuid;
@@ -23,6 +33,7 @@ struct AccountStore {
   // Removes every account with the uuid; an active one passes to the first left, or none.
   void remove(std::string_view uuid);
   const ms::Account* get(std::string_view uuid) const;
+  AccountsView ipc_view() const;
 
   // A copy of the account with a Minecraft token that is still valid at `clock()` (default: the
   // system clock). An expired one is renewed through the refresh-token grant and the sign-in

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
@@ -24,12 +25,18 @@ struct Call {
 inline constexpr size_t kMaxArgsOnEventLoop = 4096;
 
 // True when the name is one of the 47 commands; the call is then answered (now or later by a
-// task). False means the caller rejects it with "Command {name} not found". Only
-// tuning_check_password is answered on the calling thread, before this returns, and only with an
-// argument text of at most kMaxArgsOnEventLoop bytes.
+// task). False means the caller rejects it with "Command {name} not found". The command's row
+// says where it runs: only tuning_check_password is answered on the calling thread, before this
+// returns, and only with an argument text of at most kMaxArgsOnEventLoop bytes.
 bool dispatch_command(Call call, const AppState& state, std::shared_ptr<AppHandle> app);
 
 // The command names in table order.
 const std::vector<std::string_view>& command_names();
+
+// The table as the page's side must see it: {"commands": [{"name", "thread", (on the event loop)
+// "maxArgsOnEventLoop", "gate", "args": [{"key", "type", "optional"}], "result"}], "records":
+// {name: {key: {"type", "presence"}}}}, with the types of core/json_schema.hpp.
+// ui/src/contract.json holds it as committed.
+json::Out command_contract();
 
 }  // namespace commands

@@ -1,7 +1,7 @@
 // The instance and settings commands.
 #include <filesystem>
 
-#include "commands/commands.hpp"
+#include "commands/table.hpp"
 #include "platform/dirs.hpp"
 #include "platform/process.hpp"
 #include "platform/runtime.hpp"
@@ -13,9 +13,13 @@ namespace {
 
 constexpr uint32_t kMinRamFloorMb = 256;
 
+Status change_instance(Ctx& c, const std::string& id, const std::function<void(Instance&)>& f) {
+  return edit_instance(*c.state.instance_store, *c.state.paths, id, f);
+}
+
 }  // namespace
 
-Answer create_instance(Ctx& c, std::string name, std::string version_id) {
+Result<Instance> create_instance(Ctx& c, std::string name, std::string version_id) {
   uint32_t min, max;
   {
     auto settings = c.state.app_settings->lock();
@@ -26,46 +30,29 @@ Answer create_instance(Ctx& c, std::string name, std::string version_id) {
   Instance created = store->create(std::move(name), std::move(version_id), min, max);
   TRY_VOID(store->save(*c.state.paths));
   TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(TRY(created.folder()))));
-  return created.to_json();
+  return created;
 }
 
-Answer list_instances(Ctx& c) {
-  std::vector<Instance> copy = c.state.instance_store->lock()->instances;
-  json::Out out = json::Out::array();
-  for (const auto& i : copy) out.push_back(i.to_json());
-  return out;
+std::vector<Instance> list_instances(Ctx& c) {
+  return c.state.instance_store->lock()->instances;
 }
 
-namespace {
-
-template <class F>
-Answer change_instance(Ctx& c, const std::string& id, F&& change) {
-  auto store = c.state.instance_store->lock();
-  Instance* inst = store->get_mut(id);
-  if (!inst) return LauncherError::instance_not_found(id);
-  change(*inst);
-  TRY_VOID(store->save(*c.state.paths));
-  return json::Out(nullptr);
-}
-
-}  // namespace
-
-Answer rename_instance(Ctx& c, std::string id, std::string name) {
+Status rename_instance(Ctx& c, std::string id, std::string name) {
   return change_instance(c, id, [&](Instance& i) { i.name = std::move(name); });
 }
 
-Answer set_instance_loader(Ctx& c, std::string id, Loader loader) {
+Status set_instance_loader(Ctx& c, std::string id, Loader loader) {
   return change_instance(c, id, [&](Instance& i) { i.loader = loader; });
 }
 
-Answer update_instance_ram(Ctx& c, std::string id, uint32_t min_ram_mb, uint32_t max_ram_mb) {
+Status update_instance_ram(Ctx& c, std::string id, uint32_t min_ram_mb, uint32_t max_ram_mb) {
   return change_instance(c, id, [&](Instance& i) {
     i.min_ram_mb = std::max(min_ram_mb, kMinRamFloorMb);
     i.max_ram_mb = std::max(max_ram_mb, i.min_ram_mb);
   });
 }
 
-Answer delete_instance(Ctx& c, std::string id) {
+Status delete_instance(Ctx& c, std::string id) {
   {
     // A running (or starting) game keeps its folder: its worlds would vanish under it. The games
     // lock is held until the entry is gone, so no launch can start in between.
@@ -86,28 +73,44 @@ Answer delete_instance(Ctx& c, std::string id) {
       return {};
     });
   }
-  return json::Out(nullptr);
+  return {};
 }
 
-Answer open_instance_folder(Ctx& c, std::string instance_id) {
+Status open_instance_folder(Ctx& c, std::string instance_id) {
   fs::path dir = c.state.paths->instance_dir(
       TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found)));
   TRY_VOID(platform::create_dirs(dir));
   auto started = platform::spawn_detached({"xdg-open", dir.string()});
   if (!started) return LauncherError::other("xdg-open: " + started.error().payload());
-  return json::Out(nullptr);
+  return {};
 }
 
-Answer get_settings(Ctx& c) {
-  AppSettings copy = *c.state.app_settings->lock();
-  return copy.to_json();
+AppSettings get_settings(Ctx& c) {
+  return *c.state.app_settings->lock();
 }
 
-Answer save_settings(Ctx& c, AppSettings settings) {
+Status save_settings(Ctx& c, AppSettings settings) {
   auto guard = c.state.app_settings->lock();
   *guard = std::move(settings);
-  TRY_VOID(guard->save(*c.state.paths));
-  return json::Out(nullptr);
+  return guard->save(*c.state.paths);
+}
+
+// The instance commands of the instance list name the instance "id"; open_instance_folder, like
+// every other command, names it "instanceId".
+std::span<const CommandDef> instance_commands() {
+  static constexpr CommandDef rows[] = {
+      command<&create_instance>("create_instance", kWorker, arg("name"), arg("versionId")),
+      command<&list_instances>("list_instances", kWorker),
+      command<&rename_instance>("rename_instance", kWorker, arg("id"), arg("name")),
+      command<&delete_instance>("delete_instance", kWorker, arg("id")),
+      command<&set_instance_loader>("set_instance_loader", kWorker, arg("id"), arg("loader")),
+      command<&update_instance_ram>("update_instance_ram", kWorker, arg("id"), arg("minRamMb"),
+                                    arg("maxRamMb")),
+      command<&open_instance_folder>("open_instance_folder", kWorker, arg("instanceId")),
+      command<&get_settings>("get_settings", kWorker),
+      command<&save_settings>("save_settings", kWorker, arg("settings")),
+  };
+  return rows;
 }
 
 }  // namespace commands

@@ -1,6 +1,6 @@
 // The play button: launch_instance takes a stored instance to a running game, and stop_instance
 // ends it.
-#include "commands/commands.hpp"
+#include "commands/table.hpp"
 #include "launch/game_process.hpp"
 #include "launch/launch.hpp"
 
@@ -10,17 +10,23 @@ versions::install::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std:
   return launch::emit_progress(std::move(app), std::move(id));
 }
 
-Answer launch_instance(Ctx& c, std::string instance_id, std::optional<launch::JoinServer> server) {
+Status launch_instance(Ctx& c, std::string instance_id, std::optional<launch::JoinServer> server) {
   const AppState& st = c.state;
-  TRY_VOID(launch::launch_instance({*st.paths, *st.client, *st.endpoints, *st.instance_store,
-                                    *st.account_store, *st.app_settings, st.running_games, c.app,
-                                    std::move(instance_id), std::move(server)}));
-  return json::Out(nullptr);
+  return launch::launch_instance({*st.paths, *st.client, *st.endpoints, *st.instance_store,
+                                  *st.account_store, *st.app_settings, st.running_games, c.app,
+                                  std::move(instance_id), std::move(server)});
 }
 
-Answer stop_instance(Ctx& c, std::string instance_id) {
+void stop_instance(Ctx& c, std::string instance_id) {
   launch::stop_game(c.state.running_games, instance_id);
-  return json::Out(nullptr);
+}
+
+std::span<const CommandDef> launch_commands() {
+  static constexpr CommandDef rows[] = {
+      command<&launch_instance>("launch_instance", kWorker, arg("instanceId"), opt("server")),
+      command<&stop_instance>("stop_instance", kWorker, arg("instanceId")),
+  };
+  return rows;
 }
 
 }  // namespace commands

@@ -1,41 +1,60 @@
-// The mod and resource commands: thin wrappers over mods::*.
-#include "commands/commands.hpp"
+// The mod, modpack and resource commands: thin wrappers over mods::* and modpack::*.
+#include "commands/table.hpp"
+#include "modpack/install.hpp"
 #include "mods/mods.hpp"
 
 namespace commands {
 
-Answer list_instance_mods(Ctx& c, std::string instance_id) {
-  auto mods = TRY(mods::list(*c.state.paths, instance_id));
-  json::Out out = json::Out::array();
-  for (const auto& m : mods) out.push_back(m.to_json());
-  return out;
+Result<std::vector<mods::InstalledMod>> list_instance_mods(Ctx& c, std::string instance_id) {
+  return mods::list(*c.state.paths, instance_id);
 }
 
-Answer set_mod_enabled(Ctx& c, std::string instance_id, std::string filename, bool enabled) {
-  TRY_VOID(mods::set_enabled(*c.state.paths, instance_id, filename, enabled));
-  return json::Out(nullptr);
+Status set_mod_enabled(Ctx& c, std::string instance_id, std::string filename, bool enabled) {
+  return mods::set_enabled(*c.state.paths, instance_id, filename, enabled);
 }
 
-Answer remove_instance_mod(Ctx& c, std::string instance_id, std::string filename) {
-  TRY_VOID(mods::remove(*c.state.paths, instance_id, filename));
-  return json::Out(nullptr);
+Status remove_instance_mod(Ctx& c, std::string instance_id, std::string filename) {
+  return mods::remove(*c.state.paths, instance_id, filename);
 }
 
-Answer install_mod(Ctx& c, InstallModArgs a) {
+Result<mods::InstalledMod> install_mod(Ctx& c, InstallModArgs a) {
   std::optional<mods::ModEntryMeta> meta;
   if (a.project_id && a.version_id && a.version_number)
     meta = mods::ModEntryMeta{*a.project_id, *a.version_id, *a.version_number, a.project_title,
                               a.icon_url};
-  auto mod = TRY(mods::install(*c.state.client, *c.state.paths, a.instance_id, a.url, a.filename,
-                               a.sha1, meta));
-  return mod.to_json();
+  return mods::install(*c.state.client, *c.state.paths, a.instance_id, a.url, a.filename, a.sha1,
+                       meta);
 }
 
-Answer install_resource(Ctx& c, std::string instance_id, std::string subdir, std::string url,
-                        std::string filename, std::optional<std::string> sha1) {
-  auto name = TRY(mods::install_resource(*c.state.client, *c.state.paths, instance_id, subdir, url,
-                                         filename, sha1));
-  return json::Out(name);
+// The pack becomes a new instance; the instance store is locked only to create and save it, and
+// the new instance stays reserved until its files are in.
+Result<std::string> install_modpack(Ctx& c, InstallModpackArgs req) {
+  auto progress = emit_modpack_progress(c.app);
+  return modpack::install_modpack(progress, req, *c.state.client, *c.state.paths,
+                                  *c.state.instance_store, c.state.running_games);
+}
+
+Result<std::string> install_resource(Ctx& c, std::string instance_id, std::string subdir,
+                                     std::string url, std::string filename,
+                                     std::optional<std::string> sha1) {
+  return mods::install_resource(*c.state.client, *c.state.paths, instance_id, subdir, url, filename,
+                                sha1);
+}
+
+// The two records, InstallModArgs and InstallModpackArgs, are read under the one key "args".
+std::span<const CommandDef> mods_commands() {
+  static constexpr CommandDef rows[] = {
+      command<&install_mod>("install_mod", kWorker, arg("args")),
+      command<&install_modpack>("install_modpack", kWorker, arg("args")),
+      command<&install_resource>("install_resource", kWorker, arg("instanceId"), arg("subdir"),
+                                 arg("url"), arg("filename"), opt("sha1")),
+      command<&list_instance_mods>("list_instance_mods", kWorker, arg("instanceId")),
+      command<&remove_instance_mod>("remove_instance_mod", kWorker, arg("instanceId"),
+                                    arg("filename")),
+      command<&set_mod_enabled>("set_mod_enabled", kWorker, arg("instanceId"), arg("filename"),
+                                arg("enabled")),
+  };
+  return rows;
 }
 
 }  // namespace commands

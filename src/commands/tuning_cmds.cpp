@@ -1,165 +1,114 @@
 // The tuning commands of the Tuning page: presets, PvP boost, option files and resource packs.
-// Every one but the access check and the adapter detection is refused until the access code has
-// been checked successfully in this process.
-#include "commands/commands.hpp"
-#include "core/text.hpp"
+// Their rows say which pass the tuning gate: every one but the access check and the adapter
+// detection is refused until the access code has been checked successfully in this process.
+#include "commands/dispatch.hpp"
+#include "commands/table.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
-#include "tuning/option_file.hpp"
-#include "tuning/pvp.hpp"
 #include "tuning/resourcepacks.hpp"
-#include "tuning/ultra.hpp"
 
 namespace commands {
 namespace {
 
-Status require_unlocked(const Ctx& c) {
+tuning::BoostTarget boost_target(Ctx& c) {
+  return {*c.state.paths, *c.state.app_settings};
+}
+
+}  // namespace
+
+Status tuning_unlocked(const Ctx& c) {
   if (!c.state.tuning_access || !c.state.tuning_access->unlocked())
     return LauncherError::other("tuning locked");
   return {};
 }
 
-// The instance's folder name, or InstanceNotFound with the id.
-Result<safe::PlainName> folder_of(const safe::Parsed<safe::PlainName>& id) {
-  return id.require(LauncherError::instance_not_found);
-}
-
-// Sets one settings flag and writes settings.json under the settings lock; the flag stays changed
-// in memory when the write fails.
-Status set_settings_flag(Ctx& c, bool AppSettings::*flag, bool value) {
-  auto guard = c.state.app_settings->lock();
-  (*guard).*flag = value;
-  return guard->save(*c.state.paths);
-}
-
-// The stored instance with this id, copied under the store's lock.
-Result<Instance> copy_instance(Ctx& c, const std::string& id) {
-  auto store = c.state.instance_store->lock();
-  const Instance* inst = store->get(id);
-  if (!inst) return LauncherError::instance_not_found(id);
-  return *inst;
-}
-
-tuning::FpsBoostResult install_fps_mods(Ctx& c, const Instance& inst, const std::string& loader,
-                                        const std::vector<std::string>& slugs) {
-  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id.text()), *c.state.client,
-                                       *c.state.endpoints, *c.state.paths, inst.id,
-                                       inst.version_id.text(), loader, slugs);
-}
-
-}  // namespace
-
-Answer fps_boost(Ctx& c, std::string instance_id) {
-  Instance inst = TRY(copy_instance(c, instance_id));
+Result<tuning::FpsBoostResult> fps_boost(Ctx& c, std::string instance_id) {
+  Instance inst = TRY(copy_instance(*c.state.instance_store, instance_id));
   auto set = tuning::fps_boost_slugs(inst.loader);
   if (!set)
     return LauncherError::other(
         "FPS-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  return install_fps_mods(c, inst, set->first, set->second).to_json();
+  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id.text()), *c.state.client,
+                                       *c.state.endpoints, *c.state.paths, inst.id,
+                                       inst.version_id.text(), set->first, set->second);
 }
 
-Answer tuning_mega_boost(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_unlocked(c));
-  Instance inst = TRY(copy_instance(c, instance_id));
-  const auto folder = TRY(inst.folder());
-  tuning::GpuInfo gpu = tuning::detect_gpu();
-  auto set = tuning::fps_boost_slugs(inst.loader);
-  if (!set)
-    return LauncherError::other(
-        "Mega-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  std::vector<std::string> slugs = std::move(set->second);
-  if (gpu.supports_mesh_shaders && (inst.loader == Loader::Fabric || inst.loader == Loader::Quilt))
-    slugs.insert(slugs.begin(), "nvidium");
-  tuning::FpsBoostResult mods = install_fps_mods(c, inst, set->first, slugs);
-  bool nvidium = false;
-  for (const auto& name : mods.installed)
-    if (text::to_lower(name).find("nvidium") != std::string::npos) {
-      nvidium = true;
-      break;
-    }
-  if (nvidium) (void)tuning::write_nvidium_config(c.state.paths->instance_dir(folder));
-  auto ultra = TRY(tuning::apply_ultra_boost(*c.state.paths, folder));
-  (void)tuning::apply_pvp_boost(*c.state.paths, folder, true);
-  (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
-  json::Out o = json::Out::object();
-  o["gpu"] = gpu.to_json();
-  o["fps_mods"] = mods.to_json();
-  o["nvidium_installed"] = nvidium;
-  o["ultra_boost"] = ultra.to_json();
-  return o;
+Result<tuning::MegaBoostResult> tuning_mega_boost(Ctx& c, std::string instance_id) {
+  auto progress = emit_progress(c.app, instance_id);
+  return tuning::run_mega_boost(
+      {boost_target(c), *c.state.instance_store, *c.state.client, *c.state.endpoints, progress},
+      instance_id);
 }
 
-json::Out tuning_check_password(Ctx& c, std::string password) {
+bool tuning_check_password(Ctx& c, std::string password) {
   return c.state.tuning_access && c.state.tuning_access->check(password);
 }
 
-json::Out tuning_detect_gpu(Ctx&) {
-  return tuning::detect_gpu().to_json();
+tuning::GpuInfo tuning_detect_gpu(Ctx&) {
+  return tuning::detect_gpu();
 }
 
-Answer tuning_set_fast_start(Ctx& c, bool enabled) {
-  TRY_VOID(require_unlocked(c));
-  TRY_VOID(set_settings_flag(c, &AppSettings::fast_start, enabled));
-  return json::Out(nullptr);
+Status tuning_set_fast_start(Ctx& c, bool enabled) {
+  return set_setting(*c.state.app_settings, *c.state.paths, &AppSettings::fast_start, enabled);
 }
 
-Answer tuning_set_aikar_flags(Ctx& c, bool enabled) {
-  TRY_VOID(require_unlocked(c));
-  TRY_VOID(set_settings_flag(c, &AppSettings::aikar_flags, enabled));
-  return json::Out(nullptr);
+Status tuning_set_aikar_flags(Ctx& c, bool enabled) {
+  return set_setting(*c.state.app_settings, *c.state.paths, &AppSettings::aikar_flags, enabled);
 }
 
-Answer tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  auto result = TRY(tuning::apply_pvp_boost(*c.state.paths, folder, enable));
-  auto store = c.state.instance_store->lock();
-  if (Instance* inst = store->get_mut(instance_id)) {
-    inst->pvp_boost_enabled = enable;
-    TRY_VOID(store->save(*c.state.paths));
-  }
-  return result.to_json();
+Result<tuning::PvpBoostResult> tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
+  return tuning::run_pvp_boost(*c.state.paths, *c.state.instance_store, instance_id, enable);
 }
 
-Answer tuning_ultra_boost(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  auto result = TRY(tuning::apply_ultra_boost(*c.state.paths, folder));
-  (void)tuning::apply_pvp_boost(*c.state.paths, folder, true);
-  (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
-  return result.to_json();
+Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, std::string instance_id) {
+  return tuning::run_ultra_boost(boost_target(c), instance_id);
 }
 
-Answer tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  (void)tuning::apply_pvp_boost(*c.state.paths, folder, false);
-  (void)set_settings_flag(c, &AppSettings::aikar_flags, false);
-  auto result = TRY(tuning::revert_ultra_boost(*c.state.paths, folder));
-  return result.to_json();
+Result<tuning::RevertResult> tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
+  return tuning::run_ultra_revert(boost_target(c), instance_id);
 }
 
-Answer tuning_list_resourcepacks(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  auto packs = TRY(tuning::list_resourcepacks(*c.state.paths, folder));
-  json::Out out = json::Out::array();
-  for (const auto& p : packs) out.push_back(p.to_json());
-  return out;
+Result<std::vector<tuning::ResourcePackInfo>> tuning_list_resourcepacks(Ctx& c,
+                                                                        std::string instance_id) {
+  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+  return tuning::list_resourcepacks(*c.state.paths, folder);
 }
 
-Answer tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
+Status tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
                                        bool enabled) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  TRY_VOID(tuning::set_resourcepack_enabled(*c.state.paths, folder, filename, enabled));
-  return json::Out(nullptr);
+  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+  return tuning::set_resourcepack_enabled(*c.state.paths, folder, filename, enabled);
 }
 
-Answer tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_unlocked(c));
-  const auto folder = TRY(folder_of(instance_id));
-  return json::Out(TRY(tuning::disable_all_resourcepacks(*c.state.paths, folder)));
+Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
+  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+  return tuning::disable_all_resourcepacks(*c.state.paths, folder);
+}
+
+// The access check and the adapter detection pass no gate. The access check answers on the event
+// loop while its argument text is short enough for any code; the adapter detection waits for a
+// child process, so it runs as a task. The PvP boost's switch is keyed "enable"; every other
+// switch takes "enabled".
+std::span<const CommandDef> tuning_commands() {
+  static constexpr CommandDef rows[] = {
+      command<&fps_boost>("fps_boost", kWorker, arg("instanceId")),
+      command<&tuning_check_password>("tuning_check_password",
+                                      event_loop_up_to(kMaxArgsOnEventLoop), arg("password")),
+      command<&tuning_detect_gpu>("tuning_detect_gpu", kWorker),
+      command<&tuning_disable_all_resourcepacks>("tuning_disable_all_resourcepacks", kTuning,
+                                                 arg("instanceId")),
+      command<&tuning_list_resourcepacks>("tuning_list_resourcepacks", kTuning, arg("instanceId")),
+      command<&tuning_mega_boost>("tuning_mega_boost", kTuning, arg("instanceId")),
+      command<&tuning_revert_ultra_boost>("tuning_revert_ultra_boost", kTuning, arg("instanceId")),
+      command<&tuning_set_aikar_flags>("tuning_set_aikar_flags", kTuning, arg("enabled")),
+      command<&tuning_set_fast_start>("tuning_set_fast_start", kTuning, arg("enabled")),
+      command<&tuning_set_pvp_boost>("tuning_set_pvp_boost", kTuning, arg("instanceId"),
+                                     arg("enable")),
+      command<&tuning_set_resourcepack_enabled>("tuning_set_resourcepack_enabled", kTuning,
+                                                arg("instanceId"), arg("filename"), arg("enabled")),
+      command<&tuning_ultra_boost>("tuning_ultra_boost", kTuning, arg("instanceId")),
+  };
+  return rows;
 }
 
 }  // namespace commands

@@ -1,15 +1,19 @@
 // The version list.
-#include "commands/commands.hpp"
-#include "versions/manifest.hpp"
+#include "commands/table.hpp"
 
 namespace commands {
 
-Answer list_versions(Ctx& c, bool include_snapshots) {
+Result<std::vector<versions::manifest::VersionEntry>> list_versions(Ctx& c,
+                                                                    bool include_snapshots) {
   auto manifest = TRY(versions::manifest::fetch_manifest(*c.state.client, *c.state.endpoints));
-  json::Out out = json::Out::array();
-  for (const auto& e : versions::manifest::offered_versions(manifest, include_snapshots))
-    out.push_back(e.to_json());
-  return out;
+  return versions::manifest::offered_versions(manifest, include_snapshots);
+}
+
+std::span<const CommandDef> versions_commands() {
+  static constexpr CommandDef rows[] = {
+      command<&list_versions>("list_versions", kWorker, arg("includeSnapshots")),
+  };
+  return rows;
 }
 
 }  // namespace commands

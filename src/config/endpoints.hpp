@@ -1,9 +1,11 @@
 #pragma once
 // Every outside service address, and the few installation values that go with them, in one record.
-// The defaults are the real public services. ZARVI_SERVICES names a JSON file whose object maps
-// keys of this record to replacement values (tests and mirrors point them at loopback).
+// The defaults are the real public services; the maker's pack host, its name and the application
+// id are settings of the build (config/maker.hpp). ZARVI_SERVICES names a JSON file whose object
+// maps keys of this record to replacement values (tests and mirrors point them at loopback).
 #include <string>
 
+#include "config/maker.hpp"
 #include "core/json_fields.hpp"
 #include "core/result.hpp"
 
@@ -30,14 +32,14 @@ struct Endpoints {
   std::string modrinth_cdn = "https://cdn.modrinth.com";
   std::string mcstatus = "https://api.mcstatus.io";
   std::string mc_heads = "https://mc-heads.net";
-  std::string pack_host = "https://zarvi.example";
+  std::string pack_host = config::kPackHost;
   // Installation values that are not addresses.
   std::string ms_client_id = "00000000402b5328";
   std::string community_host = "play.zarvi.example";
   std::string website = "https://zarvi.example";
-  std::string app_id = "example.zarvi.launcher";
+  std::string app_id = config::kAppId;
   // The name of the maker's pack host as the back end's Modrinth User-Agent carries it.
-  std::string pack_host_name = "zarvi.example";
+  std::string pack_host_name = config::kPackHostName;
 
   // The defaults with the ZARVI_SERVICES override applied (read once per process).
   static const Endpoints& get();

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "core/json.hpp"
+#include "core/json_schema.hpp"
 #include "core/result.hpp"
 
 namespace safe {
@@ -133,6 +134,10 @@ struct Reader<safe::Parsed<T>> {
 template <class T>
 struct Writer<safe::Parsed<T>> {
   static Out write(const safe::Parsed<T>& p) { return Out(p.text()); }
+};
+template <class T>
+struct Describe<safe::Parsed<T>> {
+  static std::string type(Schema&) { return "string"; }
 };
 
 }  // namespace json

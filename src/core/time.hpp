@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/json_schema.hpp"
 
 struct UtcTime {
   int64_t secs = 0;    // seconds since 1970-01-01T00:00:00Z
@@ -37,5 +38,9 @@ struct Reader<UtcTime> {
 template <>
 struct Writer<UtcTime> {
   static Out write(const UtcTime& t) { return Out(t.to_rfc3339()); }
+};
+template <>
+struct Describe<UtcTime> {
+  static std::string type(Schema&) { return "string"; }
 };
 }  // namespace json

@@ -36,7 +36,8 @@ std::optional<std::filesystem::path> newest_file(const std::filesystem::path& di
 // the last n characters of a regular file that is valid UTF-8 throughout, or none; of a file
 // larger than 64 MiB only the last 64 MiB count (a character cut at their front left out);
 std::optional<std::string> read_tail(const std::filesystem::path& file, size_t n);
-// the issues that the four rules find in the text, de-duplicated, or the one fallback issue.
+// the issues that the rules find in the text (their table is in detect.cpp), de-duplicated, or
+// the one fallback issue.
 // `installed` are the instance's mod file names, matched to the mod ids of crashing mods.
 std::vector<CrashIssue> detect_issues(std::string_view text,
                                       const std::vector<std::string>& installed);

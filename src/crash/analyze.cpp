@@ -28,15 +28,6 @@ struct Fd {
   }
 };
 
-// The file names of the instance's mods (enabled and disabled); none when they cannot be listed.
-std::vector<std::string> installed_names(const Paths& paths,
-                                         const safe::Parsed<safe::PlainName>& instance_id) {
-  std::vector<std::string> names;
-  if (auto list = mods::list(paths, instance_id))
-    for (auto& m : *list) names.push_back(std::move(m.filename));
-  return names;
-}
-
 }  // namespace
 
 std::optional<fs::path> newest_file(const fs::path& dir) {
@@ -140,7 +131,10 @@ CrashAnalysis analyze(const Paths& paths, const safe::Parsed<safe::PlainName>& i
   if (crash_file) {
     if (auto tail = read_tail(*crash_file, kFileTailChars)) text += *tail;
   }
-  out.issues = detect_issues(text, installed_names(paths, instance_id));
+  // The mods' file names; none when they cannot be listed.
+  const std::vector<std::string> none;
+  const auto installed = mods::file_names(paths, instance_id);
+  out.issues = detect_issues(text, installed ? *installed : none);
   out.raw_excerpt = text::tail_chars(text, kExcerptChars);
   std::error_code ec;
   if (fs::exists(log, ec)) out.log_path = text::path_text(log);

@@ -1,4 +1,4 @@
-// The four rules of the crash analysis, written as plain scanners.
+// The rules of the crash analysis: one table, one row per rule, and the scanner of each row.
 #include <algorithm>
 
 #include "core/text.hpp"
@@ -8,9 +8,6 @@ namespace crash {
 
 namespace {
 
-constexpr std::string_view kMixinReason1 = "Mixin von '";
-constexpr std::string_view kMixinReason2 = "' konnte nicht angewendet werden";
-constexpr std::string_view kReportReason = "Im Crash-Report als Verursacher markiert";
 // A "(" after this character position of the mod piece starts no group.
 constexpr size_t kLastGroupStart = 200;
 
@@ -53,9 +50,43 @@ bool all_id_chars(std::string_view s) {
   return std::all_of(s.begin(), s.end(), is_id_char);
 }
 
+// What the rules share while they scan one text.
+struct Scan {
+  const std::vector<std::string>& installed;  // the instance's mod file names
+  std::vector<CrashIssue> issues;             // found so far, in order
+};
+
+// Where a rule looks for its triggers, and what its scanner is given.
+enum class Scope {
+  Text,      // the whole text, once, when it contains a trigger
+  EachLine,  // each line that contains a trigger, in order
+  // The text from the first trigger on, at most kModsSectionChars characters (a line cut by the
+  // limit is scanned as cut).
+  Section,
+  // The first line that contains a trigger, only when the other rules found nothing (after the
+  // de-duplication).
+  Fallback,
+};
+
+struct Rule {
+  std::string_view name;
+  Scope scope;
+  std::vector<std::string_view> triggers;  // any one of them, case-sensitive
+  void (*scan)(const Rule& rule, std::string_view piece, Scan& scan);
+  // The reason of the issues it finds, "{}" standing for the mod's name; empty when they have none.
+  std::string_view reason;
+};
+
+std::string reason_for(const Rule& rule, std::string_view name) {
+  std::string out(rule.reason);
+  if (size_t at = out.find("{}"); at != std::string::npos) out.replace(at, 2, name);
+  return out;
+}
+
 // The last group "(id)" whose "(" stands at character position 0 to 200 of the piece and whose
 // text is a non-empty run of id characters; a group whose ")" stands beyond position 199 ends
-// the scan.
+// the scan. So the limit holds for the "(" only, and a group that opens in time may close
+// further on: that is how the rule is meant, not an off-by-one.
 std::optional<std::string> mod_id_of(std::string_view piece) {
   std::optional<std::string> found;
   size_t pos = 0;  // character position
@@ -83,6 +114,8 @@ std::optional<std::string> mod_id_of(std::string_view piece) {
   return found;
 }
 
+// The text after the first "(" before "requires", up to the next "(" or ")", trimmed. It may be
+// empty ("Foo ( ) requires ..." names the empty mod); that is kept, not turned into none.
 std::optional<std::string> wanted_by_of(std::string_view line) {
   std::string_view before = line.substr(0, line.find("requires"));
   size_t open = before.find('(');
@@ -98,6 +131,8 @@ bool is_version_char(char c) {
          c == '-' || c == '+';
 }
 
+// The first word after "requires version", stripped of other characters at both ends; a word
+// that strips to nothing gives the empty version, not none.
 std::optional<std::string> required_version_of(std::string_view line) {
   auto piece = piece_after(line, "requires version");
   auto word = piece ? text::first_word(*piece) : std::nullopt;
@@ -118,20 +153,9 @@ std::optional<std::string> current_version_of(std::string_view line) {
   return std::string(w);
 }
 
-void dependency_rule(std::string_view line, std::vector<CrashIssue>& out) {
-  auto piece = piece_after(line, "of mod ");
-  if (!piece) return;
-  auto mod_id = mod_id_of(*piece);
-  auto wanted_by = wanted_by_of(line);
-  auto required = required_version_of(line);
-  if (contains(line, "which is missing")) {
-    if (mod_id) out.push_back(CrashIssue::missing(*mod_id, required, wanted_by));
-  } else if (contains(line, ", got ")) {
-    auto current = current_version_of(line);
-    if (mod_id) out.push_back(CrashIssue::outdated(*mod_id, required, current, wanted_by));
-  }
-}
-
+// The first installed name whose lower-case form contains the lower-case name, in the order
+// that mods lists them (by title): "sodium" points to "Sodium-Extra-0.5.jar" when that is
+// listed before "sodium-0.5.8.jar". The match is a plain substring on purpose.
 std::optional<std::string> installed_file_for(std::string_view name,
                                               const std::vector<std::string>& installed) {
   std::string needle = text::to_lower(name);
@@ -140,8 +164,29 @@ std::optional<std::string> installed_file_for(std::string_view name,
   return std::nullopt;
 }
 
-void mixin_rule(std::string_view line, const std::vector<std::string>& installed,
-                std::vector<CrashIssue>& out) {
+void out_of_memory(const Rule&, std::string_view, Scan& s) {
+  s.issues.push_back(OutOfMemory{});
+}
+
+// A loader's dependency line: a missing mod, or one in a version it does not accept. When a
+// line has both phrases, "which is missing" wins.
+void dependency(const Rule&, std::string_view line, Scan& s) {
+  auto piece = piece_after(line, "of mod ");
+  if (!piece) return;
+  auto mod_id = mod_id_of(*piece);
+  if (!mod_id) return;
+  auto wanted_by = wanted_by_of(line);
+  auto required = required_version_of(line);
+  if (contains(line, "which is missing")) {
+    s.issues.push_back(MissingMod{*mod_id, required, wanted_by});
+  } else if (contains(line, ", got ")) {
+    s.issues.push_back(OutdatedMod{*mod_id, required, current_version_of(line), wanted_by});
+  }
+}
+
+// The mod is the name before ".mixins.json", or else a line's leading "[name]". A time stamp
+// like "[12:00:01]" is no name, since ":" is no id character.
+void mixin(const Rule& rule, std::string_view line, Scan& s) {
   std::string_view name;
   size_t at = line.find(".mixins.json");
   if (at != std::string_view::npos) {
@@ -156,33 +201,86 @@ void mixin_rule(std::string_view line, const std::vector<std::string>& installed
     if (inner.empty() || !all_id_chars(inner)) return;
     name = inner;
   }
-  std::string reason = std::string(kMixinReason1) + std::string(name) + std::string(kMixinReason2);
-  out.push_back(CrashIssue::crashing(std::string(name), installed_file_for(name, installed),
-                                     std::move(reason)));
+  s.issues.push_back(CrashingMod{std::string(name), installed_file_for(name, s.installed),
+                                 reason_for(rule, name)});
 }
 
-void mods_section_rule(std::string_view text, const std::vector<std::string>& installed,
-                       std::vector<CrashIssue>& out) {
-  size_t at = text.find("-- Mods --");
-  if (at == std::string_view::npos) return;
-  std::string_view section = text::head_chars(text.substr(at), kModsSectionChars);
+// The crash report's mod table marks the suspects with "(*)". Its header words "Mod" and "ID"
+// are no mods, and a mod that an earlier rule already names as crashing is not added again.
+void marked_mods(const Rule& rule, std::string_view section, Scan& s) {
   for (std::string_view line : lines_of(section)) {
     if (!contains(line, "(*)")) continue;
-    std::string_view s = text::trim(line);
-    while (!s.empty() && s.front() == '|') s.remove_prefix(1);
-    s = text::trim(s);
-    while (s.starts_with("(*)")) s.remove_prefix(3);
-    s = text::trim(s);
+    std::string_view t = text::trim(line);
+    while (!t.empty() && t.front() == '|') t.remove_prefix(1);
+    t = text::trim(t);
+    while (t.starts_with("(*)")) t.remove_prefix(3);
+    t = text::trim(t);
     size_t n = 0;
-    while (n < s.size() && is_id_char(s[n])) ++n;
-    std::string_view token = s.substr(0, n);
+    while (n < t.size() && is_id_char(t[n])) ++n;
+    std::string_view token = t.substr(0, n);
     if (token.empty() || token == "Mod" || token == "ID") continue;
-    bool known = std::any_of(out.begin(), out.end(), [&](const CrashIssue& i) {
-      return i.kind == CrashIssue::Kind::CrashingMod && i.mod_id == token;
+    bool known = std::any_of(s.issues.begin(), s.issues.end(), [&](const CrashIssue& i) {
+      const auto* c = std::get_if<CrashingMod>(&i);
+      return c && c->mod_id == token;
     });
     if (known) continue;
-    out.push_back(CrashIssue::crashing(std::string(token), installed_file_for(token, installed),
-                                       std::string(kReportReason)));
+    s.issues.push_back(CrashingMod{std::string(token), installed_file_for(token, s.installed),
+                                   reason_for(rule, token)});
+  }
+}
+
+// The reason is the line as it stands: not trimmed.
+void first_exception(const Rule&, std::string_view line, Scan& s) {
+  s.issues.push_back(Unknown{std::string(line)});
+}
+
+// The issues are listed in the order of this table, each rule's in the order of its lines.
+const Rule kRules[] = {
+    {"out of memory", Scope::Text, {"OutOfMemoryError"}, out_of_memory, ""},
+    {"dependency", Scope::EachLine, {"requires version"}, dependency, ""},
+    {"mixin",
+     Scope::EachLine,
+     {"Mixin apply failed", "Mixin prepare failed"},
+     mixin,
+     "Mixin von '{}' konnte nicht angewendet werden"},
+    {"marked in the crash report",
+     Scope::Section,
+     {"-- Mods --"},
+     marked_mods,
+     "Im Crash-Report als Verursacher markiert"},
+    {"exception", Scope::Fallback, {"Exception", "Caused by:"}, first_exception, ""},
+};
+
+bool triggers(const Rule& rule, std::string_view s) {
+  return std::any_of(rule.triggers.begin(), rule.triggers.end(),
+                     [&](std::string_view t) { return contains(s, t); });
+}
+
+void apply(const Rule& rule, std::string_view text, const std::vector<std::string_view>& lines,
+           Scan& s) {
+  switch (rule.scope) {
+    case Scope::Text:
+      if (triggers(rule, text)) rule.scan(rule, text, s);
+      return;
+    case Scope::EachLine:
+      for (std::string_view line : lines)
+        if (triggers(rule, line)) rule.scan(rule, line, s);
+      return;
+    case Scope::Section: {
+      size_t at = std::string_view::npos;
+      for (std::string_view t : rule.triggers) at = std::min(at, text.find(t));
+      if (at != std::string_view::npos)
+        rule.scan(rule, text::head_chars(text.substr(at), kModsSectionChars), s);
+      return;
+    }
+    case Scope::Fallback:
+      for (std::string_view line : lines) {
+        if (triggers(rule, line)) {
+          rule.scan(rule, line, s);
+          return;
+        }
+      }
+      return;
   }
 }
 
@@ -190,25 +288,14 @@ void mods_section_rule(std::string_view text, const std::vector<std::string>& in
 
 std::vector<CrashIssue> detect_issues(std::string_view text,
                                       const std::vector<std::string>& installed) {
-  std::vector<CrashIssue> out;
-  if (contains(text, "OutOfMemoryError")) out.push_back(CrashIssue::out_of_memory());
+  Scan s{installed, {}};
   const auto lines = lines_of(text);
-  for (std::string_view line : lines)
-    if (contains(line, "requires version")) dependency_rule(line, out);
-  for (std::string_view line : lines)
-    if (contains(line, "Mixin apply failed") || contains(line, "Mixin prepare failed"))
-      mixin_rule(line, installed, out);
-  mods_section_rule(text, installed, out);
-  out = dedup_issues(std::move(out));
-  if (out.empty()) {
-    for (std::string_view line : lines) {
-      if (contains(line, "Exception") || contains(line, "Caused by:")) {
-        out.push_back(CrashIssue::unknown(std::string(line)));
-        break;
-      }
-    }
-  }
-  return out;
+  for (const Rule& rule : kRules)
+    if (rule.scope != Scope::Fallback) apply(rule, text, lines, s);
+  s.issues = dedup_issues(std::move(s.issues));
+  for (const Rule& rule : kRules)
+    if (rule.scope == Scope::Fallback && s.issues.empty()) apply(rule, text, lines, s);
+  return std::move(s.issues);
 }
 
 }  // namespace crash

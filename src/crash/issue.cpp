@@ -1,111 +1,17 @@
 #include "crash/issue.hpp"
 
 #include <set>
+#include <tuple>
+#include <type_traits>
 
 namespace crash {
-
-namespace {
-
-json::Out opt(const std::optional<std::string>& v) {
-  return v ? json::Out(*v) : json::Out(nullptr);
-}
-
-}  // namespace
-
-CrashIssue CrashIssue::missing(std::string mod_id, std::optional<std::string> required,
-                               std::optional<std::string> wanted_by) {
-  CrashIssue i;
-  i.kind = Kind::MissingMod;
-  i.mod_id = std::move(mod_id);
-  i.required_version = std::move(required);
-  i.wanted_by = std::move(wanted_by);
-  return i;
-}
-
-CrashIssue CrashIssue::outdated(std::string mod_id, std::optional<std::string> required,
-                                std::optional<std::string> current,
-                                std::optional<std::string> wanted_by) {
-  CrashIssue i = missing(std::move(mod_id), std::move(required), std::move(wanted_by));
-  i.kind = Kind::OutdatedMod;
-  i.current_version = std::move(current);
-  return i;
-}
-
-CrashIssue CrashIssue::crashing(std::string mod_id, std::optional<std::string> filename,
-                                std::string reason) {
-  CrashIssue i;
-  i.kind = Kind::CrashingMod;
-  i.mod_id = std::move(mod_id);
-  i.filename = std::move(filename);
-  i.reason = std::move(reason);
-  return i;
-}
-
-CrashIssue CrashIssue::out_of_memory() {
-  CrashIssue i;
-  i.kind = Kind::OutOfMemory;
-  return i;
-}
-
-CrashIssue CrashIssue::unknown(std::string reason) {
-  CrashIssue i;
-  i.kind = Kind::Unknown;
-  i.reason = std::move(reason);
-  return i;
-}
-
-json::Out CrashIssue::to_json() const {
-  json::Out o = json::Out::object();
-  switch (kind) {
-    case Kind::MissingMod:
-      o["kind"] = "missing_mod";
-      o["mod_id"] = mod_id;
-      o["required_version"] = opt(required_version);
-      o["wanted_by"] = opt(wanted_by);
-      break;
-    case Kind::OutdatedMod:
-      o["kind"] = "outdated_mod";
-      o["mod_id"] = mod_id;
-      o["required_version"] = opt(required_version);
-      o["current_version"] = opt(current_version);
-      o["wanted_by"] = opt(wanted_by);
-      break;
-    case Kind::CrashingMod:
-      o["kind"] = "crashing_mod";
-      o["mod_id"] = mod_id;
-      o["filename"] = opt(filename);
-      o["reason"] = reason;
-      break;
-    case Kind::OutOfMemory:
-      o["kind"] = "out_of_memory";
-      o["current_max_mb"] = current_max_mb ? json::Out(*current_max_mb) : json::Out(nullptr);
-      break;
-    case Kind::Unknown:
-      o["kind"] = "unknown";
-      o["reason"] = reason;
-      break;
-  }
-  return o;
-}
 
 json::Out CrashAnalysis::to_json() const {
   return json::write(*this);
 }
 
-std::string key(const CrashIssue& i) {
-  switch (i.kind) {
-    case CrashIssue::Kind::MissingMod:
-      return "missing:" + i.mod_id;
-    case CrashIssue::Kind::OutdatedMod:
-      return "outdated:" + i.mod_id;
-    case CrashIssue::Kind::CrashingMod:
-      return "crashing:" + i.mod_id;
-    case CrashIssue::Kind::OutOfMemory:
-      return "oom";
-    case CrashIssue::Kind::Unknown:
-      break;
-  }
-  return "unknown:" + i.reason;
+std::string key(const CrashIssue& issue) {
+  return std::visit([](const auto& kind) { return kind.key(); }, issue);
 }
 
 std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues) {
@@ -117,3 +23,55 @@ std::vector<CrashIssue> dedup_issues(std::vector<CrashIssue> issues) {
 }
 
 }  // namespace crash
+
+namespace json {
+
+Out Writer<crash::CrashIssue>::write(const crash::CrashIssue& issue) {
+  return std::visit(
+      [](const auto& kind) {
+        Out o = Out::object();
+        o["kind"] = std::string(kind.kName);
+        Out fields = json::write(kind);
+        for (auto& field : fields.items()) o[field.key()] = std::move(field.value());
+        return o;
+      },
+      issue);
+}
+
+namespace {
+
+template <class R, class M>
+std::string field_type(Schema& s, const Field<R, M>&) {
+  return s.type<M>();
+}
+
+// One kind's record: "kind" first, then its fields in list order. The writer writes every key (an
+// absent optional as null), so each one is always there.
+template <class Kind>
+std::string describe_kind(Schema& s) {
+  std::string name = "CrashIssue:" + std::string(Kind::kName);
+  Out fields = Out::object();
+  fields["kind"] = Schema::field(dump_compact(Out(std::string(Kind::kName))), "required");
+  std::apply(
+      [&](const auto&... f) {
+        ((fields[f.key] = Schema::field(field_type(s, f), "required")), ...);
+      },
+      Kind::json_fields().list);
+  s.set_record(name, std::move(fields));
+  return name;
+}
+
+template <class... Kind>
+std::string describe_kinds(Schema& s, std::type_identity<std::variant<Kind...>>) {
+  std::string out;
+  ((out += (out.empty() ? "" : " | ") + describe_kind<Kind>(s)), ...);
+  return out;
+}
+
+}  // namespace
+
+std::string Describe<crash::CrashIssue>::type(Schema& s) {
+  return describe_kinds(s, std::type_identity<crash::CrashIssue>{});
+}
+
+}  // namespace json

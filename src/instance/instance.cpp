@@ -36,3 +36,19 @@ Instance& InstanceStore::create(std::string name, std::string version_id, uint32
   instances.push_back(std::move(i));
   return instances.back();
 }
+
+Status edit_instance(platform::FairMutex<InstanceStore>& store, const Paths& paths,
+                     std::string_view id, const std::function<void(Instance&)>& change) {
+  auto guard = store.lock();
+  Instance* inst = guard->get_mut(id);
+  if (!inst) return LauncherError::instance_not_found(std::string(id));
+  change(*inst);
+  return guard->save(paths);
+}
+
+Result<Instance> copy_instance(platform::FairMutex<InstanceStore>& store, std::string_view id) {
+  auto guard = store.lock();
+  const Instance* inst = guard->get(id);
+  if (!inst) return LauncherError::instance_not_found(std::string(id));
+  return *inst;
+}

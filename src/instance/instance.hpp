@@ -1,6 +1,7 @@
 #pragma once
 // Game instances and their store, instances.json.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 #include "core/json_fields.hpp"
 #include "core/safe_path.hpp"
 #include "core/time.hpp"
-#include "loader/kind.hpp"
+#include "instance/loader_kind.hpp"
 #include "paths/paths.hpp"
+#include "platform/fair_mutex.hpp"
 
 struct ModpackRef {
   std::string project_id;
@@ -77,3 +79,13 @@ struct InstanceStore {
     return json::fields("struct InstanceStore", json::req("instances", &InstanceStore::instances));
   }
 };
+
+// The one rule for changing a stored instance: under the store's lock, the first instance with
+// the id is changed and instances.json is written back before the lock is released.
+// InstanceNotFound when no instance has the id (nothing is written then).
+Status edit_instance(platform::FairMutex<InstanceStore>& store, const Paths& paths,
+                     std::string_view id, const std::function<void(Instance&)>& change);
+
+// A copy of the first instance with the id, taken under the store's lock; InstanceNotFound when
+// there is none.
+Result<Instance> copy_instance(platform::FairMutex<InstanceStore>& store, std::string_view id);

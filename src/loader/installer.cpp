@@ -32,21 +32,24 @@ LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
 }
 
-// The installer's body, held in memory (at most zip::kMaxArchive bytes). A failure to send, a
-// status from 400 to 599, a body cut off or too large: LauncherError::Http.
-Result<std::string> fetch_installer_body(http::Client& client, const std::string& url) {
+// The installer's body, held in memory (at most `limit` bytes, also when more is announced). A
+// failure to send, a status from 400 to 599 (its page is not read), a body cut off or too large:
+// LauncherError::Http.
+Result<std::string> fetch_installer_body(http::Client& client, const std::string& url,
+                                         std::uint64_t limit) {
   std::string body;
   long status = 0;
   bool too_large = false;
   auto done = client.stream(
       {"GET", url, {}, {}},
-      [&](long code, const http::Headers&) {
+      [&](long code, const http::Headers& headers) {
         status = code;
-        return true;
+        if (code >= 400 && code <= 599) return false;
+        too_large = http::announced_length(headers).value_or(0) > limit;
+        return !too_large;
       },
       [&](std::string_view chunk) {
-        if (status >= 400 && status <= 599) return true;  // an error page: not kept
-        if (body.size() + chunk.size() > zip::kMaxArchive) {
+        if (body.size() + chunk.size() > limit) {
           too_large = true;
           return false;
         }
@@ -56,6 +59,8 @@ Result<std::string> fetch_installer_body(http::Client& client, const std::string
   if (too_large) return LauncherError::http("installer too large: " + url);
   http::Response resp;
   resp.url = url;
+  resp.status = status;
+  TRY_VOID(resp.error_for_status());
   resp.status = TRY(std::move(done));
   TRY_VOID(resp.error_for_status());
   return body;
@@ -78,7 +83,7 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
     checksum = std::thread([&] { expected.emplace(published_checksum(ctx.client, url)); });
   }
   ctx.progress(stage, 0, 1);
-  auto body = fetch_installer_body(ctx.client, url);
+  auto body = fetch_installer_body(ctx.client, url, ctx.installer_limit);
   if (checksum.joinable()) checksum.join();
   if (!*expected) return std::move(*expected).error();
   if (!body) return std::move(body).error();

@@ -1,24 +1,16 @@
 #include "loader/loader.hpp"
 
-#include <map>
-#include <memory>
-#include <mutex>
-
 #include "loader/fabric.hpp"
 #include "loader/modded.hpp"
-#include "platform/fair_mutex.hpp"
+#include "platform/keyed_lock.hpp"
 
 namespace loader {
 namespace {
 
 // One installation per loader directory at a time, process-wide; waiters are served in order.
-std::shared_ptr<platform::FairMutex<bool>> dir_lock(const std::string& key) {
-  static std::mutex mu;
-  static std::map<std::string, std::shared_ptr<platform::FairMutex<bool>>> locks;
-  std::lock_guard lk(mu);
-  auto& slot = locks[key];
-  if (!slot) slot = std::make_shared<platform::FairMutex<bool>>();
-  return slot;
+platform::KeyedLock& dir_locks() {
+  static platform::KeyedLock locks;
+  return locks;
 }
 
 }  // namespace
@@ -26,8 +18,7 @@ std::shared_ptr<platform::FairMutex<bool>> dir_lock(const std::string& key) {
 Result<std::optional<LoaderProfile>> install_loader(const InstallContext& ctx, Loader loader) {
   if (loader == Loader::Vanilla) return std::optional<LoaderProfile>{};
   const std::string name(loader_name(loader));
-  auto lock = dir_lock(ctx.paths.loader_dir(ctx.mc, name).lexically_normal().string());
-  auto held = lock->lock();
+  auto held = dir_locks().lock(ctx.paths.loader_dir(ctx.mc, name).lexically_normal().string());
   Result<LoaderProfile> profile = LauncherError::other("unknown loader");
   switch (loader) {
     case Loader::Fabric:

@@ -29,6 +29,8 @@ struct InstallContext {
   std::chrono::milliseconds processor_limit = std::chrono::minutes(15);
   // The most one entry that an installer unpacks (a payload file, a data file) may hold.
   std::uint64_t unpack_limit = zip::kMaxEntry;
+  // An installer jar larger than this is refused before it is held whole.
+  std::uint64_t installer_limit = zip::kMaxArchive;
 };
 
 // The profile of the instance's loader, none for vanilla. Installs it when its cache in

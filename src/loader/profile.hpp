@@ -9,7 +9,7 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
-#include "loader/kind.hpp"
+#include "instance/loader_kind.hpp"
 #include "paths/paths.hpp"
 
 namespace loader {

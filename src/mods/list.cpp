@@ -83,6 +83,15 @@ Result<std::vector<InstalledMod>> list(const Paths& paths,
   return sorted;
 }
 
+Result<std::vector<std::string>> file_names(const Paths& paths,
+                                            const safe::Parsed<safe::PlainName>& instance_id) {
+  auto mods = TRY(list(paths, instance_id));
+  std::vector<std::string> names;
+  names.reserve(mods.size());
+  for (auto& m : mods) names.push_back(std::move(m.filename));
+  return names;
+}
+
 Status set_enabled(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,
                    const safe::Parsed<safe::FileName>& filename, bool enabled) {
   const auto id = TRY(check_instance_id(instance_id));

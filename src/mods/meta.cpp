@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <memory>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fs.hpp"
+#include "platform/keyed_lock.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +30,22 @@ json::Out InstalledMod::to_json() const {
   o["icon_url"] = meta ? text(meta->icon_url) : json::Out(nullptr);
   return o;
 }
+
+}  // namespace mods
+
+std::string json::Describe<mods::InstalledMod>::type(Schema& s) {
+  Out fields = Out::object();
+  fields["filename"] = Schema::field(s.type<std::string>(), "required");
+  fields["size"] = Schema::field(s.type<uint64_t>(), "required");
+  fields["enabled"] = Schema::field(s.type<bool>(), "required");
+  for (const char* key :
+       {"project_id", "version_id", "version_number", "project_title", "icon_url"})
+    fields[key] = Schema::field("string | null", "required");
+  s.set_record("InstalledMod", std::move(fields));
+  return "InstalledMod";
+}
+
+namespace mods {
 
 fs::path mods_dir(const Paths& paths, const safe::PlainName& instance_id) {
   return paths.instance_dir(instance_id) / "mods";
@@ -166,21 +181,17 @@ Status write_meta(const Paths& paths, const safe::PlainName& instance_id,
 
 namespace {
 
-// One mutex per metadata file, for the life of the process (a few bytes per instance touched).
-std::mutex& writer_lock(const fs::path& path) {
-  static std::mutex registry_mu;
-  static std::unordered_map<std::string, std::unique_ptr<std::mutex>> registry;
-  std::lock_guard lk(registry_mu);
-  auto& slot = registry[path.lexically_normal().string()];
-  if (!slot) slot = std::make_unique<std::mutex>();
-  return *slot;
+// One writer per metadata file at a time, process-wide; waiters are served in order.
+platform::KeyedLock& writer_locks() {
+  static platform::KeyedLock locks;
+  return locks;
 }
 
 }  // namespace
 
 Status update_meta(const Paths& paths, const safe::PlainName& instance_id,
                    const std::function<Status(InstanceMeta&)>& change) {
-  std::lock_guard lk(writer_lock(meta_path(paths, instance_id)));
+  auto held = writer_locks().lock(meta_path(paths, instance_id).lexically_normal().string());
   InstanceMeta meta = read_meta(paths, instance_id);
   TRY_VOID(change(meta));
   return write_meta(paths, instance_id, meta);

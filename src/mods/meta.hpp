@@ -18,6 +18,7 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 #include "core/result.hpp"
 #include "core/safe_path.hpp"
 #include "paths/paths.hpp"
@@ -67,6 +68,22 @@ struct InstalledMod {
 
   json::Out to_json() const;
 };
+
+}  // namespace mods
+
+namespace json {
+// A mod is written by hand: its origin's fields stand beside its own, null without an origin.
+template <>
+struct Writer<mods::InstalledMod> {
+  static Out write(const mods::InstalledMod& m) { return m.to_json(); }
+};
+template <>
+struct Describe<mods::InstalledMod> {
+  static std::string type(Schema& s);
+};
+}  // namespace json
+
+namespace mods {
 
 // instances/<id>/mods and instances/<id>/zarvi-meta.json.
 std::filesystem::path mods_dir(const Paths& paths, const safe::PlainName& instance_id);

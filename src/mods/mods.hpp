@@ -18,6 +18,10 @@ namespace mods {
 Result<std::vector<InstalledMod>> list(const Paths& paths,
                                        const safe::Parsed<safe::PlainName>& instance_id);
 
+// The file names of `list`, in its order: all that the crash analysis needs of the mods.
+Result<std::vector<std::string>> file_names(const Paths& paths,
+                                            const safe::Parsed<safe::PlainName>& instance_id);
+
 // Renames <f> to <f>.disabled (enabled = false) or back; a missing source is success without
 // change, an existing target is replaced. The metadata is not touched.
 Status set_enabled(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,

@@ -3,8 +3,11 @@
 // file, digest, rename), and hands each result to every job that waits for it.
 #include "platform/download_engine.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,17 +105,29 @@ class Engine final : public DownloadEngine::Impl {
   static size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * n;
+    const std::uint64_t cap = t->client->options.max_file_bytes;
     if (!t->body_started) {
       if ((t->error = status_error(t->easy, t->job.url))) return 0;
+      // Announced past the cap: refused before a byte reaches the disk.
+      curl_off_t announced = -1;
+      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (!t->job.size && announced > 0 && static_cast<std::uint64_t>(announced) > cap) {
+        t->error = http::too_large_error(t->job.url, cap);
+        return 0;
+      }
       t->body_started = true;
     }
     if (t->file->failed) return 0;  // the sink could not create or write the part file
-    // A body that runs past its known size is not the file: it stops here, before it can fill
-    // the disk.
+    // A body that runs past its known size is not the file, and one of unknown size may not grow
+    // past the cap, whatever length was announced: it stops here, before it can fill the disk.
     if (t->job.size && t->received + len > *t->job.size) {
       t->error = LauncherError::http("error reading response body for url (" + t->job.url +
                                      "): body longer than its known size of " +
                                      std::to_string(*t->job.size) + " bytes");
+      return 0;
+    }
+    if (!t->job.size && t->received + len > cap) {
+      t->error = http::too_large_error(t->job.url, cap);
       return 0;
     }
     if (!t->sink->write(t->file, std::string_view(data, len))) {
@@ -201,6 +216,11 @@ class Engine final : public DownloadEngine::Impl {
   }
 
   void start(const SetPtr& set, DownloadJob job) {
+    if (job.url.find('\0') != std::string::npos) {  // never sent cut short
+      deliver(set,
+              {job.target, http::detail::send_error(job.url, CURLE_URL_MALFORMAT, nullptr), false});
+      return;
+    }
     std::string key = path_key(job.target);
     if (auto it = flights_.find(key); it != flights_.end()) {
       if (it->second->abandoned) {
@@ -211,13 +231,15 @@ class Engine final : public DownloadEngine::Impl {
       }
       return;
     }
-    if (job.part.empty()) job.part = part_path(job.target);
-    std::string part_key = path_key(job.part);
-    if (parts_.contains(part_key)) {
-      // Another target's transfer writes this part file; wait until it is done.
+    // This target is another transfer's part file, or the part file this one would write is:
+    // wait until that transfer is done.
+    auto part = part_for(job, key);
+    if (parts_.contains(key) || !part) {
       blocked_.push_back({set, std::move(job)});
       return;
     }
+    job.part = std::move(part->first);
+    std::string part_key = std::move(part->second);
     std::error_code ec;
     fs::create_directories(job.target.parent_path(), ec);
     if (!ec) fs::create_directories(job.part.parent_path(), ec);
@@ -241,7 +263,10 @@ class Engine final : public DownloadEngine::Impl {
     CURL* h = t->easy;
     curl_easy_setopt(h, CURLOPT_URL, t->job.url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
+    // Never CURLOPT_PIPEWAIT: a transfer that waits for a busy connection to show whether it can
+    // carry more streams is outside every time limit, and when that connection belongs to one of
+    // the client's own requests (another curl loop) nothing here ever wakes it again. A transfer
+    // takes an idle or multiplexed connection, or opens its own.
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Engine::on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, t.get());
@@ -255,6 +280,31 @@ class Engine final : public DownloadEngine::Impl {
     started.fetch_add(1, std::memory_order_relaxed);
     parts_.insert(part_key);
     flights_.emplace(key, std::move(t));
+  }
+
+  // The part file of a job (its own `part`, else part_path) and its key. It is never the target
+  // itself, another transfer's target or a file that exists (a target of the folder): then a
+  // number goes before ".part" ("x.part" -> "x.1.part"), the first one free. None while the
+  // name is the part file of another transfer.
+  std::optional<std::pair<fs::path, std::string>> part_for(const DownloadJob& job,
+                                                           const std::string& target_key) const {
+    const fs::path base = job.part.empty() ? part_path(job.target) : job.part;
+    for (unsigned n = 0;; ++n) {
+      fs::path part = n == 0 ? base : numbered(base, n);
+      std::string key = path_key(part);
+      if (parts_.contains(key)) return std::nullopt;
+      struct stat st;
+      if (key == target_key || flights_.contains(key) || ::lstat(part.c_str(), &st) == 0) continue;
+      return std::pair{std::move(part), std::move(key)};
+    }
+  }
+
+  static fs::path numbered(const fs::path& part, unsigned n) {
+    std::string name = part.filename().string();
+    const std::string suffix = ".part";
+    const bool has_suffix = name.size() > suffix.size() && name.ends_with(suffix);
+    if (has_suffix) name.resize(name.size() - suffix.size());
+    return part.parent_path() / (name + "." + std::to_string(n) + (has_suffix ? suffix : ""));
   }
 
   // The network side of a transfer ended: refuse it here, or let the sink finish the file.

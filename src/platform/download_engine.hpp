@@ -1,7 +1,8 @@
 #pragma once
 // Parallel verified downloads: one curl multi loop on a thread of its own, sharing connections,
 // DNS answers and TLS sessions with the http::Client the jobs name (HTTP/2 streams where the
-// server offers them).
+// server offers them). A transfer never waits for a connection that another request holds, so
+// the client's time limits hold for it whatever else the client is doing.
 //
 // A job streams its body into a part file beside the target, hashing while it writes. The part
 // file is created on the first body byte, after the status was checked, so a refused status or a
@@ -10,7 +11,10 @@
 // is deleted and the target stays as it was. Nothing is retried.
 //
 // One transfer per target path in the whole process: a job whose target is being downloaded
-// already (by the same set or another one) waits for that transfer and gets its result.
+// already (by the same set or another one) waits for that transfer and gets its result. A part
+// file is never a target: two targets whose part files would share a name, or a target that is
+// another transfer's part file, take turns, and a part name that is a target or a file already
+// there is numbered (see DownloadJob::part).
 //
 // Typical use, on a worker thread (next() blocks until a job finishes):
 //
@@ -53,13 +57,15 @@ struct DownloadJob {
   std::string url;
   std::filesystem::path target;
   // The file's known size. Reuse::SizeOrSha1 keeps a target of this size; a fetched body that
-  // runs past it stops with LauncherError::Http. Otherwise the body is judged by its digest.
+  // runs past it stops with LauncherError::Http. Otherwise the body is judged by its digest, and
+  // may not grow past the client's max_file_bytes (LauncherError::Http, the part file deleted).
   std::optional<std::uint64_t> size;
   // 40 lower-case hexadecimal digits, compared exactly. None: the body is moved into place
   // unchecked.
   std::optional<std::string> sha1;
   Reuse reuse = Reuse::None;
-  // Empty: part_path(target).
+  // Empty: part_path(target). A part name that is the target itself, another transfer's target
+  // or a file that exists gets a number before ".part" instead ("x.part" -> "x.1.part").
   std::filesystem::path part;
   // Sent besides the client's own.
   http::Headers headers;

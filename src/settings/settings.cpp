@@ -16,6 +16,10 @@ Result<GcKind> Reader<GcKind>::read(const Value& v) {
   return static_cast<GcKind>(TRY(read_variant(v, kGcNames)));
 }
 
+std::string Describe<GcKind>::type(Schema&) {
+  return Schema::choice(kGcNames);
+}
+
 }  // namespace json
 
 Result<AppSettings> AppSettings::load(const Paths& paths) {
@@ -24,4 +28,11 @@ Result<AppSettings> AppSettings::load(const Paths& paths) {
 
 Status AppSettings::save(const Paths& paths) const {
   return store_file::save(paths.root() / "settings.json", to_json());
+}
+
+Status set_setting(platform::FairMutex<AppSettings>& settings, const Paths& paths,
+                   bool AppSettings::*flag, bool value) {
+  auto guard = settings.lock();
+  (*guard).*flag = value;
+  return guard->save(paths);
 }

@@ -6,7 +6,9 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 #include "paths/paths.hpp"
+#include "platform/fair_mutex.hpp"
 
 enum class GcKind { G1, Zgc, Parallel };
 const char* gc_kind_name(GcKind g);
@@ -19,6 +21,10 @@ struct Reader<GcKind> {
 template <>
 struct Writer<GcKind> {
   static Out write(GcKind g) { return Out(gc_kind_name(g)); }
+};
+template <>
+struct Describe<GcKind> {
+  static std::string type(Schema&);
 };
 }  // namespace json
 
@@ -46,3 +52,8 @@ struct AppSettings {
   Status save(const Paths& paths) const;
   json::Out to_json() const { return json::write(*this); }
 };
+
+// Sets one switch of the settings and writes settings.json under the settings lock; the switch
+// stays changed in memory when the write fails.
+Status set_setting(platform::FairMutex<AppSettings>& settings, const Paths& paths,
+                   bool AppSettings::*flag, bool value);

@@ -18,7 +18,7 @@
 #include "shell/scheme.hpp"
 #include "shell/window.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 [[noreturn]] void panic(const std::string& message) {
@@ -146,12 +146,13 @@ void run_app(const AppState& state, int argc, char** argv) {
   } else {
     WebKitWebView* view = create_main_view(web_context, content_manager, false);
     bridge.set_main_view(view);
-    open_window(context, view);
+    // The page's web process starts while the window is being shown.
     webkit_web_view_load_uri(view, page_address(context).c_str());
+    open_window(context, view);
   }
 
   gtk_main();
   exit_process(0);
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -4,7 +4,7 @@
 
 #include "state/app_state.hpp"
 
-namespace webview {
+namespace shell {
 
 // Builds the application context on a thread of its own (8 MiB stack), opens the window "main"
 // showing the embedded page, and runs the GTK main loop on this thread. The process ends when
@@ -18,4 +18,4 @@ void prepare_renderer_environment();
 // Shows `message` in a dialog of its own and returns when it is closed; nothing without a display.
 void show_startup_message(const std::string& message, int argc, char** argv);
 
-}  // namespace webview
+}  // namespace shell

@@ -8,7 +8,7 @@
 
 #include "shell/main_thread.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 constexpr const char* kTitle = "Microsoft Anmelden";
@@ -101,4 +101,4 @@ void close_auth_popup_on_main() {
   post_to_main([] { close_auth_popup(); });
 }
 
-}  // namespace webview
+}  // namespace shell

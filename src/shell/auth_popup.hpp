@@ -7,7 +7,7 @@
 #include "core/result.hpp"
 #include "platform/app_handle.hpp"
 
-namespace webview {
+namespace shell {
 
 // On the GTK main thread: asks an open sign-in window to close, then builds a new one on `url`
 // (title "Microsoft Anmelden", 500 x 720, resizable, centred).
@@ -23,4 +23,4 @@ Status open_auth_popup_on_main(const std::string& url, AppHandle::NavigationFilt
 // From any thread: queues the close on the main thread and returns at once.
 void close_auth_popup_on_main();
 
-}  // namespace webview
+}  // namespace shell

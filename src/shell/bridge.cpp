@@ -7,16 +7,16 @@
 #include "commands/dispatch.hpp"
 #include "core/fs.hpp"
 #include "core/json.hpp"
-#include "core/json_surrogates.hpp"
 #include "core/uuid.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
 #include "shell/auth_popup.hpp"
+#include "shell/bridge_message.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/context.hpp"
 #include "shell/main_thread.hpp"
 
-namespace webview {
+namespace shell {
 
 // A pending answer to one page message; answered once, on the main thread.
 struct Bridge::Reply {
@@ -42,11 +42,7 @@ struct Bridge::Reply {
   void answer(bool ok, const std::string& json_text) {
     if (done) return;
     done = true;
-    // A value travels as its JSON text, parsed by the page script: an object handed over as a
-    // value would reach the page with its keys in another order than the document's.
-    std::string envelope =
-        ok ? "{\"ok\":true,\"json\":" + json::dump_compact(json::Out(json_text)) + "}"
-           : "{\"ok\":false,\"error\":" + json_text + "}";
+    std::string envelope = reply_text(ok, json_text);
     JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
     if (!value) value = jsc_value_new_null(context);
     webkit_script_message_reply_return_value(reply, value);
@@ -55,15 +51,6 @@ struct Bridge::Reply {
   void ok_null() { answer(true, "null"); }
   void error(const std::string& text) { answer(false, json::dump_compact(json::Out(text))); }
 };
-
-namespace {
-
-std::string string_member(const json::Value& v, std::string_view key) {
-  const json::Value* m = v.find(key);
-  return m && m->is_string() ? m->s : std::string();
-}
-
-}  // namespace
 
 Bridge::Bridge(const AppState& state, BridgeOptions options)
     : state_(state),
@@ -87,11 +74,11 @@ void MainHandle::emit(std::string_view event, const json::Out& payload) {
 }
 
 Status MainHandle::open_auth_popup(const std::string& url, NavigationFilter on_navigation) {
-  return webview::open_auth_popup_on_main(url, std::move(on_navigation));
+  return shell::open_auth_popup_on_main(url, std::move(on_navigation));
 }
 
 void MainHandle::close_auth_popup() {
-  webview::close_auth_popup_on_main();
+  shell::close_auth_popup_on_main();
 }
 
 void Bridge::attach(WebKitUserContentManager* content_manager) {
@@ -134,30 +121,26 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void Bridge::handle_message(const std::string& text, std::shared_ptr<Reply> reply) {
-  // A name or argument with a lone surrogate still gets its usual answer.
-  auto parsed = json::parse(json::replace_lone_surrogates(text));
+  std::optional<BridgeMessage> msg = read_message(text);
   // Only the page script of the main view's top frame knows the token, and only while that view
   // shows our own scheme does it speak for the launcher.
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   std::string scheme_prefix = std::string(kScheme) + ":";
-  if (!parsed || !parsed->is_object() || string_member(*parsed, "t") != token_ || !uri ||
+  if (!msg || msg->t != token_ || !uri ||
       std::string_view(uri).substr(0, scheme_prefix.size()) != scheme_prefix) {
     reply->error("bridge message refused");
     return;
   }
-  const json::Value& msg = *parsed;
-  std::string doc = string_member(msg, "d");
-  if (doc != doc_) reset_document(doc);
+  if (msg->d != doc_) reset_document(msg->d);
 
-  std::string kind = string_member(msg, "kind");
-  const json::Value* id = msg.find("id");
+  const std::string& kind = msg->kind;
   if (kind == "invoke") {
-    invoke(string_member(msg, "name"), string_member(msg, "args"), std::move(reply));
-  } else if ((kind == "listen" || kind == "unlisten") && id && id->type == json::Type::UInt) {
+    invoke(msg->name, std::move(msg->args), std::move(reply));
+  } else if ((kind == "listen" || kind == "unlisten") && msg->id) {
     if (kind == "listen")
-      subscriptions_[id->u] = string_member(msg, "event");
+      subscriptions_[*msg->id] = msg->event;
     else
-      subscriptions_.erase(id->u);
+      subscriptions_.erase(*msg->id);
     reply->ok_null();
   } else if (kind == "ready") {
     ready_ = true;
@@ -173,9 +156,8 @@ void Bridge::handle_message(const std::string& text, std::shared_ptr<Reply> repl
 
 void Bridge::invoke(const std::string& name, std::string args, std::shared_ptr<Reply> reply) {
   if (name == "plugin:opener|open_url") {
-    auto parsed = json::parse(args.empty() ? "{}" : args);
-    std::string url = parsed && parsed->is_object() ? string_member(*parsed, "url") : "";
-    auto opened = platform::open_url(url);
+    auto call = read_call_args<OpenUrlArgs>(args);
+    auto opened = platform::open_url(call ? call->url : "");
     if (opened)
       reply->ok_null();
     else
@@ -185,13 +167,11 @@ void Bridge::invoke(const std::string& name, std::string args, std::shared_ptr<R
   if (options_.test_hooks && name == "test:emit") {
     // Emits {event, payload} from a worker thread, as a command's task would; `count` times
     // when it is given, as a game's flood of output would.
-    auto parsed = json::parse(args.empty() ? "{}" : args);
-    if (!parsed || !parsed->is_object()) return reply->error("test:emit needs {event, payload}");
-    std::string event = string_member(*parsed, "event");
-    const json::Value* payload = parsed->find("payload");
-    json::Out out = payload ? json::to_out(*payload) : json::Out();
-    const json::Value* count = parsed->find("count");
-    uint64_t times = count && count->type == json::Type::UInt ? count->u : 1;
+    auto call = read_call_args<TestEmitArgs>(args);
+    if (!call) return reply->error("test:emit needs {event, payload}");
+    std::string event = call->event;
+    json::Out out = call->payload ? json::to_out(*call->payload) : json::Out();
+    uint64_t times = call->count.value_or(1);
     platform::Runtime::global().spawn([handle = handle_, event, out, times] {
       for (uint64_t i = 0; i < times; ++i) handle->emit(event, out);
     });
@@ -280,4 +260,4 @@ void Bridge::note_ready() {
   }
 }
 
-}  // namespace webview
+}  // namespace shell

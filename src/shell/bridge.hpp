@@ -14,7 +14,7 @@
 #include "shell/event_stream.hpp"
 #include "state/app_state.hpp"
 
-namespace webview {
+namespace shell {
 
 struct BridgeOptions {
   // Accept the "test:emit" call (automation runs with ZARVI_TEST_HOOKS=1 only).
@@ -87,4 +87,4 @@ class Bridge {
   EventStream stream_;
 };
 
-}  // namespace webview
+}  // namespace shell

@@ -2,7 +2,7 @@
 
 #include "core/text.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 constexpr std::string_view kTemplate = R"JS((() => {
@@ -102,4 +102,4 @@ std::string bridge_script(std::string_view token, std::string_view endpoints_jso
   return s;
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-namespace webview {
+namespace shell {
 
 // The message handler's name: window.webkit.messageHandlers.<name>.
 inline constexpr const char* kBridgeHandler = "zarvi";
@@ -40,4 +40,4 @@ inline constexpr const char* kDeliverFunction = "__zarviDeliver";
 // `endpoints_json` is a JSON object of the service addresses.
 std::string bridge_script(std::string_view token, std::string_view endpoints_json);
 
-}  // namespace webview
+}  // namespace shell

@@ -5,7 +5,7 @@
 
 #include "config/version.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 // A rounded pink tile with a white "Z".
@@ -67,4 +67,4 @@ ApplicationContext build_application_context() {
   return c;
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -7,7 +7,7 @@
 
 #include "platform/embed/assets.hpp"
 
-namespace webview {
+namespace shell {
 
 struct WindowConfig {
   std::string_view label;
@@ -37,4 +37,4 @@ ApplicationContext build_application_context();
 inline constexpr std::string_view kScheme = "zarvi";
 inline constexpr std::string_view kOrigin = "zarvi://localhost/";
 
-}  // namespace webview
+}  // namespace shell

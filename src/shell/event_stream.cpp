@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace webview {
+namespace shell {
 
 void EventStream::push(StreamEvent e) {
   std::lock_guard lk(mu_);
@@ -58,4 +58,4 @@ void EventStream::finished_batch() {
   if (flood_over) malloc_trim(0);
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace webview {
+namespace shell {
 
 struct StreamEvent {
   std::string event;
@@ -45,4 +45,4 @@ class EventStream {
   size_t peak_ = 0;         // the longest queue since the stream was last empty
 };
 
-}  // namespace webview
+}  // namespace shell

@@ -6,7 +6,7 @@
 
 #include "core/logging.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 GLogWriterOutput write_record(GLogLevelFlags level, const GLogField* fields, gsize n_fields,
@@ -46,4 +46,4 @@ void route_glib_logging() {
   g_log_set_writer_func(write_record, nullptr, nullptr);
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -1,5 +1,5 @@
 #pragma once
 // GLib's, GTK's and WebKit's log messages go into the launcher's log.
-namespace webview {
+namespace shell {
 void route_glib_logging();
 }

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace webview {
+namespace shell {
 
 void post_to_main(std::function<void()> fn) {
   auto* heap = new std::function<void()>(std::move(fn));
@@ -15,4 +15,4 @@ void post_to_main(std::function<void()> fn) {
       heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -2,9 +2,9 @@
 // Running work on the GTK main thread from any thread.
 #include <functional>
 
-namespace webview {
+namespace shell {
 
 // Queues `fn` to run on the main loop; calls from one thread run in the order they were posted.
 void post_to_main(std::function<void()> fn);
 
-}  // namespace webview
+}  // namespace shell

@@ -4,7 +4,7 @@
 
 #include "core/logging.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 struct Served {
@@ -24,7 +24,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (!asset) return fail(request, "the page has no index.html");
   auto body = assets::decompress(*asset);
   if (!body) {
-    logging::logger("zarvi_launcher_lib::webview")->error("{}", body.error().text());
+    logging::logger("zarvi_launcher_lib::shell")->error("{}", body.error().text());
     return fail(request, body.error().text());
   }
   auto* text = new std::string(std::move(*body));
@@ -52,4 +52,4 @@ void register_asset_scheme(WebKitWebContext* web_context, std::span<const assets
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -4,9 +4,9 @@
 
 #include "shell/context.hpp"
 
-namespace webview {
+namespace shell {
 
 // Registers the scheme on the context; the table must outlive it.
 void register_asset_scheme(WebKitWebContext* web_context, std::span<const assets::Asset> table);
 
-}  // namespace webview
+}  // namespace shell

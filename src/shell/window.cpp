@@ -6,7 +6,7 @@
 #include "core/logging.hpp"
 #include "platform/opener.hpp"
 
-namespace webview {
+namespace shell {
 namespace {
 
 int g_open_windows = 0;
@@ -19,7 +19,7 @@ bool is_own_address(std::string_view uri) {
 void open_outside(std::string_view uri) {
   if (!platform::opener_allows(uri)) return;
   auto opened = platform::open_url(uri);
-  if (!opened) logging::logger("zarvi_launcher_lib::webview")->warn("{}", opened.error().text());
+  if (!opened) logging::logger("zarvi_launcher_lib::shell")->warn("{}", opened.error().text());
 }
 
 // The main view shows only our own page: navigations elsewhere are refused, and the addresses
@@ -167,4 +167,4 @@ GtkWidget* open_window(const ApplicationContext& context, WebKitWebView* view) {
   return window;
 }
 
-}  // namespace webview
+}  // namespace shell

@@ -5,7 +5,7 @@
 
 #include "shell/context.hpp"
 
-namespace webview {
+namespace shell {
 
 // A view of the launcher's page: on the given context and content manager (which carries the
 // bridge), it never leaves the launcher's scheme (other addresses go to the desktop's default
@@ -18,4 +18,4 @@ WebKitWebView* create_main_view(WebKitWebContext* web_context,
 // the last such window is destroyed the main loop ends.
 GtkWidget* open_window(const ApplicationContext& context, WebKitWebView* view);
 
-}  // namespace webview
+}  // namespace shell

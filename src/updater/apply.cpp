@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -25,14 +26,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// http(s) addresses only; plain http only to a loopback host.
-bool allowed_scheme(const std::string& url) {
-  if (url.rfind("https://", 0) == 0) return true;
-  for (const char* p : {"http://127.0.0.1:", "http://127.0.0.1/",
-                        "http://localhost:", "http://localhost/", "http://[::1]:", "http://[::1]/"})
-    if (url.rfind(p, 0) == 0) return true;
-  return false;
+// Judged on the parsed address, as the request would go out: https, or plain http to this
+// machine itself (the loopback servers of tests). Every redirect is https. An address with user
+// information is refused: it only serves to hide the host it names.
+bool allowed_address(const std::string& url, bool redirect) {
+  auto parts = http::url_parts(url);
+  if (!parts || parts->userinfo) return false;
+  if (parts->scheme == "https") return true;
+  if (redirect || parts->scheme != "http") return false;
+  std::string host = parts->host;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
 }
+
+LauncherError refused_address(const std::string& url) {
+  return LauncherError::other("update: the download address must use https: " + url);
+}
+
+constexpr int kMaxRedirects = 10;
 
 struct Sha256 {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
@@ -62,6 +73,35 @@ void emit_progress(Emitter& events, uint64_t received, uint64_t total) {
   events.emit("update:progress", p);
 }
 
+// The page hears of the download at a pace it can show: whenever the whole percent changes when
+// the length is known, else every 100 ms, and once more with the final count.
+class ProgressPace {
+ public:
+  explicit ProgressPace(Emitter& events) : events_(events) {}
+  void update(uint64_t received, uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool due = total > 0 ? percent(received, total) != percent(shown_, total)
+                               : now - shown_at_ >= std::chrono::milliseconds(100);
+    if (due) show(received, total, now);
+  }
+  void end(uint64_t received, uint64_t total) {
+    if (received != shown_) show(received, total, std::chrono::steady_clock::now());
+  }
+
+ private:
+  static uint64_t percent(uint64_t n, uint64_t total) {
+    return n >= total ? 100 : static_cast<uint64_t>(static_cast<long double>(n) * 100 / total);
+  }
+  void show(uint64_t received, uint64_t total, std::chrono::steady_clock::time_point at) {
+    emit_progress(events_, received, total);
+    shown_ = received;
+    shown_at_ = at;
+  }
+  Emitter& events_;
+  uint64_t shown_ = 0;
+  std::chrono::steady_clock::time_point shown_at_ = std::chrono::steady_clock::now();
+};
+
 // The private folder; removed with what it holds unless `keep()` was called.
 struct PrivateDir {
   fs::path path;
@@ -83,12 +123,11 @@ Result<ApplyTarget> running_target() {
 }
 
 Status apply_update(Emitter& events, http::Client& client, const std::string& url,
-                    const Offers& offers, const ApplyTarget& target) {
+                    const Offers& offers, const ApplyTarget& target, uint64_t max_bytes) {
   auto offer = offers.last();
   if (!offer || offer->url != url)
     return LauncherError::other("update: the address was not offered by the last update check");
-  if (!allowed_scheme(url))
-    return LauncherError::other("update: the download address must use https: " + url);
+  if (!allowed_address(url, /*redirect=*/false)) return refused_address(url);
   // The folder must take new files before anything is fetched; making the private folder there
   // is the test that also holds for root and for read-only file systems.
   const fs::path dir_of_exe = target.exe.parent_path();
@@ -104,43 +143,75 @@ Status apply_update(Emitter& events, http::Client& client, const std::string& ur
   emit_progress(events, 0, 0);
   fsx::UniqueFd out(::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!out) return LauncherError::io_errno(errno);
+  ProgressPace pace(events);
   uint64_t announced = 0;
   uint64_t received = 0;
   std::string head;  // the first bytes, for the ELF check
   Sha256 digest;
-  std::optional<LauncherError> failure;
-  auto st = client.stream(
-      http::Request{"GET", url, {}, {}},
-      [&](long status, const http::Headers& headers) {
-        http::Response r;
-        r.status = status;
-        r.url = url;
-        if (auto bad = r.error_for_status(); !bad) {
-          failure = bad.error();
-          return false;
-        }
-        r.headers = headers;
-        std::string len = r.header("Content-Length");
-        announced = len.empty() ? 0 : std::strtoull(len.c_str(), nullptr, 10);
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (auto w = fsx::write_all(out.get(), chunk); !w) {
-          failure = w.error();
-          return false;
-        }
-        if (head.size() < 4) head.append(chunk.substr(0, 4 - head.size()));
-        digest.update(chunk);
-        received += chunk.size();
-        emit_progress(events, received, announced);
-        return true;
-      });
-  if (failure) return *failure;
-  if (!st) return st.error();
+  // Redirects are followed here, one at a time, so that each address is judged before it is
+  // asked.
+  std::string at = url;
+  for (int redirects = 0;; ++redirects) {
+    std::optional<LauncherError> failure;
+    std::optional<std::string> next;
+    auto st = client.stream(
+        http::Request{"GET", at, {}, {}, /*follow_redirects=*/false},
+        [&](long status, const http::Headers& headers) {
+          http::Response r;
+          r.status = status;
+          r.url = at;
+          r.headers = headers;
+          if (status >= 300 && status <= 399 && status != 304 && !r.header("Location").empty()) {
+            auto to = http::resolve_url(at, r.header("Location"));
+            if (to)
+              next = std::move(to).value();
+            else
+              failure = std::move(to).error();
+            return false;
+          }
+          if (auto bad = r.error_for_status(); !bad) {
+            failure = bad.error();
+            return false;
+          }
+          announced = http::announced_length(headers).value_or(0);
+          if (announced > max_bytes) {
+            failure = http::too_large_error(at, max_bytes);
+            return false;
+          }
+          return true;
+        },
+        [&](std::string_view chunk) {
+          if (received + chunk.size() > max_bytes) {
+            failure = http::too_large_error(at, max_bytes);
+            return false;
+          }
+          if (auto w = fsx::write_all(out.get(), chunk); !w) {
+            failure = w.error();
+            return false;
+          }
+          if (head.size() < 4) head.append(chunk.substr(0, 4 - head.size()));
+          digest.update(chunk);
+          received += chunk.size();
+          pace.update(received, announced);
+          return true;
+        });
+    if (failure) return *failure;
+    if (next) {
+      if (!allowed_address(*next, /*redirect=*/true)) return refused_address(*next);
+      if (redirects == kMaxRedirects)
+        return LauncherError::http("error sending request for url (" + url + "): Maximum (" +
+                                   std::to_string(kMaxRedirects) + ") redirects followed");
+      at = std::move(*next);
+      continue;
+    }
+    if (!st) return st.error();
+    break;
+  }
   if (announced != 0 && received != announced)
-    return LauncherError::http("error reading response body for url (" + url +
+    return LauncherError::http("error reading response body for url (" + at +
                                "): the download ended after " + std::to_string(received) + " of " +
                                std::to_string(announced) + " bytes");
+  pace.end(received, announced);
   if (::fsync(out.get()) != 0) return LauncherError::io_errno(errno);
   out.reset();
   if (head != std::string_view("\x7f"

@@ -3,15 +3,13 @@
 
 #include <sys/stat.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/fs.hpp"
 #include "core/sha1.hpp"
 #include "platform/dirs.hpp"
 #include "platform/download_engine.hpp"
+#include "platform/keyed_lock.hpp"
 #include "platform/runtime.hpp"
 #include "versions/manifest.hpp"
 #include "versions/rules.hpp"
@@ -26,18 +24,10 @@ constexpr size_t kAssetWindow = 16;
 constexpr uint64_t kLibraryReportEvery = 4;
 constexpr uint64_t kAssetReportEvery = 50;
 
-// One installation at a time per version id, process-wide.
-std::unique_lock<std::mutex> lock_version(const std::string& id) {
-  static std::mutex registry_mu;
-  static std::map<std::string, std::unique_ptr<std::mutex>> registry;
-  std::mutex* m;
-  {
-    std::lock_guard lk(registry_mu);
-    auto& slot = registry[id];
-    if (!slot) slot = std::make_unique<std::mutex>();
-    m = slot.get();
-  }
-  return std::unique_lock<std::mutex>(*m);
+// One installation at a time per version id, process-wide; waiters are served in order.
+platform::KeyedLock& version_locks() {
+  static platform::KeyedLock locks;
+  return locks;
 }
 
 // Existence as a metadata query that follows links.
@@ -146,7 +136,7 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   const ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
     if (progress) progress(stage, current, total);
   };
-  auto version_lock = lock_version(version_id);
+  auto version_lock = version_locks().lock(version_id);
 
   TRY_VOID(paths.ensure_dirs());
   const fs::path dir = paths.version_dir(id);

@@ -47,4 +47,8 @@ Result<VersionType> Reader<VersionType>::read(const Value& v) {
   return static_cast<VersionType>(TRY(read_variant(v, versions::manifest::kTypeNames)));
 }
 
+std::string Describe<VersionType>::type(Schema&) {
+  return Schema::choice(versions::manifest::kTypeNames);
+}
+
 }  // namespace json

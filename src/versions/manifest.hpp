@@ -8,6 +8,7 @@
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/json_schema.hpp"
 #include "core/result.hpp"
 #include "platform/http/client.hpp"
 
@@ -31,6 +32,10 @@ struct Writer<versions::manifest::VersionType> {
     return Out(std::string(versions::manifest::to_string(t)));
   }
 };
+template <>
+struct Describe<versions::manifest::VersionType> {
+  static std::string type(Schema&);
+};
 }  // namespace json
 
 namespace versions::manifest {
@@ -48,8 +53,10 @@ struct VersionEntry {
   std::string id;
   VersionType type = VersionType::Release;
   std::string url;
-  std::string time;          // empty when the manifest has none
-  std::string release_time;  // "releaseTime"; empty when the manifest has none
+  std::string time;  // empty when the manifest has none
+  // "releaseTime", spelled as in the game's manifest unlike the keys around it; empty when the
+  // manifest has none.
+  std::string release_time;
   std::string sha1;
 
   // {"id", "type", "url", "time", "releaseTime", "sha1"}

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -82,7 +83,7 @@ TEST(CrashAnalyze, TextIsLogTailNewlineReportTail) {
   write_text(inst / "crash-reports" / "crash-1.txt", "report");
   auto a = crash::analyze(Paths(root.path()), "i");
   ASSERT_EQ(a.issues.size(), 1u);
-  EXPECT_EQ(a.issues[0], crash::CrashIssue::unknown("Caused by: late"));
+  EXPECT_EQ(a.issues[0], crash::CrashIssue(crash::Unknown{"Caused by: late"}));
   EXPECT_EQ(a.raw_excerpt, std::string(3993, 'a') + "\nreport");
   // A text of 3999 characters is the excerpt unchanged.
   write_text(inst / "logs" / "latest.log", std::string(3998, 'z'));
@@ -242,10 +243,27 @@ TEST(CrashAnalyze, IdsThatAreNoPlainComponentReadNothing) {
   }
 }
 
+TEST(CrashAnalyze, ModFilesAreMatchedInTheListingsOrder) {
+  // The mods are listed by title, so the file with the title sorting first is matched, not the
+  // one whose name does.
+  TempDir root;
+  const fs::path inst = root.path() / "instances" / "i";
+  write_text(inst / "logs" / "latest.log", "Mixin apply failed sodium.mixins.json:A\n");
+  write_text(inst / "mods" / "a-sodium.jar", "x");
+  write_text(inst / "mods" / "z-sodium-extra.jar.disabled", "x");
+  write_text(inst / "zarvi-meta.json",
+             R"({"mods":{"z-sodium-extra.jar":{"project_id":"p","version_id":"v",)"
+             R"("version_number":"1","project_title":"0 Sodium Extra"}}})");
+  auto a = crash::analyze(Paths(root.path()), "i");
+  EXPECT_EQ(to_json(a)["issues"], J::parse(R"([{"kind":"crashing_mod","mod_id":"sodium",
+      "filename":"z-sodium-extra.jar",
+      "reason":"Mixin von 'sodium' konnte nicht angewendet werden"}])"));
+}
+
 TEST(CrashAnalyze, AnswerShape) {
   crash::CrashAnalysis a;
   a.log_path = "/l";
-  a.issues = {crash::CrashIssue::out_of_memory(), crash::CrashIssue::unknown("r")};
+  a.issues = {crash::OutOfMemory{}, crash::Unknown{"r"}};
   EXPECT_EQ(a.to_json().dump(),
             R"({"log_path":"/l","crash_path":null,"raw_excerpt":"","issues":[)"
             R"({"kind":"out_of_memory","current_max_mb":null},{"kind":"unknown","reason":"r"}]})");

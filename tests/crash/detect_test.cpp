@@ -13,7 +13,7 @@ using nlohmann::json;
 json issues_of(const std::string& text, const std::vector<std::string>& installed = {}) {
   json out = json::array();
   for (const auto& i : crash::detect_issues(text, installed))
-    out.push_back(json::parse(i.to_json().dump()));
+    out.push_back(json::parse(::json::write(i).dump()));
   return out;
 }
 

@@ -1,5 +1,7 @@
-# Builds each layer probe and checks the outcome (see layers.cmake).
-# Run as: cmake -DBIN=<build dir> -DCASES=<name|layer|header,...> -P check_layers.cmake
+# Builds each layer probe and checks the outcome (see layers.cmake), then looks for includes that
+# climb out of their folder.
+# Run as: cmake -DBIN=<build dir> -DCASES=<name|layer|header,...> -DSRC=<src dir>
+#               -DPARENT_PROBE=<probe source> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" cases "${CASES}")
 set(failures "")
@@ -28,6 +30,39 @@ foreach(probe IN LISTS cases)
     endif()
   endif()
 endforeach()
+
+# A quoted include is looked for in the including file's own folder first, so
+# "../state/app_state.hpp" from a domain file would reach a folder its layer does not see; an
+# include path with a ".." part can climb out of a layer's root the same way. Every include under
+# src/ names its folder from a layer root instead.
+function(climbing_includes out)
+  set(found "")
+  foreach(file IN LISTS ARGN)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">]")
+        set(path "${CMAKE_MATCH_1}")
+        if("/${path}/" MATCHES "/\\.\\./")
+          list(APPEND found "${file}: ${path}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+climbing_includes(probe_found "${PARENT_PROBE}")
+if(probe_found STREQUAL "")
+  list(APPEND failures "domain_includes_parent: its include of a parent folder went unnoticed")
+else()
+  message(STATUS "domain_includes_parent: refused, as it must be")
+endif()
+file(GLOB_RECURSE sources "${SRC}/*.c" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.in")
+climbing_includes(src_found ${sources})
+foreach(hit IN LISTS src_found)
+  list(APPEND failures "${hit} climbs out of its folder")
+endforeach()
+
 if(failures)
   string(REPLACE ";" "\n" text "${failures}")
   message(FATAL_ERROR "${text}")

@@ -34,6 +34,7 @@ struct World {
   std::vector<std::string> events;
   std::chrono::milliseconds limit = std::chrono::minutes(15);
   std::uint64_t unpack_limit = loader::zip::kMaxEntry;
+  std::uint64_t installer_limit = loader::zip::kMaxArchive;
 
   World() {
     LoaderFixtureOptions o;
@@ -59,7 +60,8 @@ struct World {
                                                   "/" + std::to_string(total));
                                },
                                limit,
-                               unpack_limit};
+                               unpack_limit,
+                               installer_limit};
     return loader::install_loader(ctx, l);
   }
   std::vector<std::string> take_events() {

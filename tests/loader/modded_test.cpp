@@ -180,6 +180,38 @@ TEST(LoaderInstall, ForgeBadInputs) {
        "http: error reading response body",
        std::chrono::minutes(15),
        [](World& w) { w.srv.cut_body(w.fx.installer_path["forge"], 100); }},
+      {"installer announced past its cap",
+       {},
+       "http: installer too large: ",
+       std::chrono::minutes(15),
+       [](World& w) { w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/true); }},
+      {"installer without end or length",
+       {},
+       "http: installer too large: ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.installer_limit = 64 << 10;
+         w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/false);
+       }},
+      {"installer longer than announced",
+       {},
+       "hash mismatch for ",
+       std::chrono::minutes(15),
+       [](World& w) {
+         // A stale installer on disk: the checksum is fetched first, then only the body.
+         write_text(w.paths.version_dir(testing_support::plain("1.20.1-forge")) / "installer.jar",
+                    "stale");
+         w.srv.announce_length(w.fx.installer_path["forge"], 100);
+       }},
+      {"installer error page without end",
+       {},
+       "http: HTTP status client error (404 Not Found) for url (",
+       std::chrono::minutes(15),
+       [](World& w) {
+         w.srv.set_status(w.fx.installer_path["forge"], 404);
+         w.srv.endless_body(w.fx.installer_path["forge"], /*with_length=*/false,
+                            std::uint64_t{1} << 40);
+       }},
       {"not a zip",
        {},
        "zip: ",

@@ -81,6 +81,10 @@ TEST_F(ModsFolder, SortsByLowerCaseTitleOrNameStably) {
   // "same" twice: the folder's order decides, so only check they are neighbours.
   EXPECT_TRUE(got[2].filename.starts_with("z") && got[3].filename.starts_with("z"));
   EXPECT_EQ(got[4].filename, "u.jar");  // "ärger": U+00E4 sorts after ASCII
+  // The file names alone come in the same order.
+  std::vector<std::string> names;
+  for (const auto& m : got) names.push_back(m.filename);
+  EXPECT_EQ(mods::file_names(paths(), "i1").value(), names);
   EXPECT_EQ(text::to_lower("ÄÖÜ ΣA"), "äöü σa");
 }
 

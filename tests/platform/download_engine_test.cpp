@@ -312,6 +312,34 @@ TEST(DownloadEngine, TargetsSharingAPartFileAreNeverLost) {
   }
 }
 
+TEST(DownloadEngine, APartNameThatIsATargetOrAFileThereIsNumbered) {
+  // x.part is its own part name and x.jar's; x.1.part is a file of the folder already.
+  for (bool part_first : {true, false}) {
+    SCOPED_TRACE(part_first ? "x.part first" : "x.jar first");
+    TempDir dir;
+    FixtureServer srv;
+    auto part = srv.add_file("/x.part", bytes(30000, 3));
+    auto jar = srv.add_file("/x.jar", bytes(30000, 4));
+    srv.slow_body("/x.part", 10000, std::chrono::milliseconds(5));
+    srv.slow_body("/x.jar", 10000, std::chrono::milliseconds(5));
+    write_text(dir.path() / "x.1.part", "kept");
+    http::Client client;
+    DownloadSet set(client);
+    std::vector<DownloadJob> jobs = {job_for(part, dir.path() / "x.part"),
+                                     job_for(jar, dir.path() / "x.jar")};
+    if (!part_first) std::swap(jobs[0], jobs[1]);
+    for (auto& j : jobs) set.add(j);
+    for (int i = 0; i < 2; ++i) {
+      auto r = set.next();
+      ASSERT_TRUE(r && r->status) << (r ? r->status.error().text() : "none");
+    }
+    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"x.1.part", "x.jar", "x.part"}));
+    EXPECT_EQ(sha1_hex(read_text(dir.path() / "x.part")), part.sha1);
+    EXPECT_EQ(sha1_hex(read_text(dir.path() / "x.jar")), jar.sha1);
+    EXPECT_EQ(read_text(dir.path() / "x.1.part"), "kept");
+  }
+}
+
 TEST(DownloadEngine, FirstFailureCancelsTheRest) {
   TempDir dir;
   FixtureServer srv;

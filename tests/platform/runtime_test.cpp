@@ -98,36 +98,15 @@ TEST(Runtime, BlockingJobThatFailsIsAnIoError) {
   EXPECT_EQ(st.error().text(), "io: background task failed");
 }
 
-namespace {
-
-// Whether the thread is blocked in the kernel (state S): a thread inside FairMutex::lock() only
-// sleeps once it holds its ticket, as nothing else holds the inner mutex for long.
-bool is_sleeping(pid_t tid) {
-  std::string stat = testing_support::read_text("/proc/self/task/" + std::to_string(tid) + "/stat");
-  auto close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
-}
-
-}  // namespace
-
 TEST(FairMutex, WaitersAreServedInTheOrderTheyAsked) {
   platform::FairMutex<std::vector<int>> m;
   auto first = m.lock();  // held while the waiters line up
   constexpr int kWaiters = 12;
   std::vector<std::thread> threads;
-  for (int i = 0; i < kWaiters; ++i) {
-    std::atomic<pid_t> tid{0};
-    threads.emplace_back([&m, &tid, i] {
-      tid = gettid();
-      auto g = m.lock();
-      g->push_back(i);
-    });
-    // The next waiter starts only once this one is queued.
-    if (!wait_until([&] { return tid.load() != 0 && is_sleeping(tid.load()); })) {
-      ADD_FAILURE() << "waiter " << i << " never queued";
-      break;
-    }
-  }
+  // A thread inside FairMutex::lock() only sleeps once it is queued, as nothing else holds the
+  // inner mutex for long.
+  EXPECT_TRUE(testing_support::start_in_line(
+      kWaiters, [&m](int i) { m.lock()->push_back(i); }, threads));
   first.unlock();
   for (auto& t : threads) t.join();
   auto g = m.lock();

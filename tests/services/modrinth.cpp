@@ -2,7 +2,11 @@
 // CDN files (real SHA-1s), generated .mrpack archives (good and hostile), and a control:
 //
 //   POST /_modrinth {"release": "<project slug>"}  a newer version of that mod appears first
-//   POST /_modrinth {"search": "not-json"|"nulls"|""}  the search answer breaks (or is mended)
+//   POST /_modrinth {"search": "not-json"|"nulls"|"http-500"|""}  the search answer breaks (or
+//                                                   is mended)
+//   POST /_modrinth {"crowd": N}  N more Fabric mods for 1.20.1 join the catalogue (see crowd())
+//
+// The search answers at most `limit` hits from `offset` on, as Modrinth does.
 //
 // fixture.json gains "modrinth": the ids of the catalogue's projects and, under "hostile", the
 // address and expected error of every hostile modpack (see support/mrpack_builder.hpp).
@@ -209,6 +213,60 @@ void seed(Catalogue& c, const std::string& pack_url_base) {
   (void)pack_url_base;
 }
 
+// `n` Fabric and Quilt mods for 1.20.1 that fill a page: long titles and descriptions and big
+// counts. The first has a title of 200 characters and 14 versions with long names, of every
+// version type, each requiring the Fabric API stand-in and the second crowd mod.
+std::vector<StandInProject> crowd(int n) {
+  std::vector<StandInProject> out;
+  const std::vector<std::string> loaders = {"fabric", "quilt"};
+  const std::vector<std::string> games = {"1.20.1", "1.20"};
+  const std::vector<std::string> words = {"Ultra", "Render", "Chunk",  "Sky",     "Entity",
+                                          "Light", "Sound",  "Memory", "Network", "Texture"};
+  for (int i = 0; i < n; ++i) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%02d", i);
+    StandInProject p;
+    p.id = std::string("Crowd") + num;
+    p.slug = std::string("zarvi-crowd-") + num;
+    p.type = "mod";
+    p.title = words[i % words.size()] + " " + words[(i * 3 + 1) % words.size()] +
+              " Optimizer Stand-in Number " + num;
+    if (i == 0) {
+      std::string long_title = "Ein Mod mit einem wirklich sehr langen Namen";
+      while (long_title.size() < 200) long_title += " und noch mehr Worten";
+      p.title = long_title.substr(0, 200);
+    }
+    p.description =
+        "Makes " + p.title +
+        " faster by caching what the game computes again and again, trimming memory on every "
+        "tick, and drawing less where nobody looks. Works with every other stand-in.";
+    p.categories = {"optimization", "fabric", "quilt"};
+    p.downloads = 123'456'789LL - i * 3'999'999LL;
+    p.follows = 98'765LL - i * 2'999LL;
+    const int count = i == 0 ? 14 : 1;
+    for (int v = count; v >= 1; --v) {
+      StandInVersion ver;
+      ver.id = p.id + "-v" + std::to_string(v);
+      ver.number = std::to_string(v) + ".0.0+fabric-1.20.1-build.2024" + std::to_string(v);
+      ver.loaders = loaders;
+      ver.game_versions = games;
+      std::string file = p.slug + "-" + ver.number + ".jar";
+      ver.files = {{file, body_of(p.id + ver.id)}};
+      const char* types[] = {"release", "beta", "alpha"};
+      ver.type = types[v % 3];
+      if (i == 0)
+        ver.dependencies = json::array(
+            {{{"project_id", "FabrcAPI"}, {"version_id", nullptr}, {"dependency_type", "required"}},
+             {{"project_id", "Crowd01"},
+              {"version_id", nullptr},
+              {"dependency_type", "required"}}});
+      p.versions.push_back(std::move(ver));
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 // The FPS boost's performance mods: their version lists, projects and files only (they are not
 // in the search). Every lookup answers one version for the loader and game version asked for,
 // except "loadmyresources" (no version: an empty list) and "krypton" (no primary file).
@@ -285,11 +343,6 @@ static const Area kModrinth("modrinth", [](Services& s) {
   }
 
   // Files of every version, and the per-project routes.
-  std::vector<std::string> ids;
-  {
-    std::lock_guard lk(cat.mu);
-    for (const auto& p : cat.projects) ids.push_back(p.id);
-  }
   auto serve_files = [&s, render, &cat] {
     std::lock_guard lk(cat.mu);
     for (const auto& p : cat.projects)
@@ -306,6 +359,8 @@ static const Area kModrinth("modrinth", [](Services& s) {
         auto q = query_map(r);
         std::lock_guard lk(cat.mu);
         if (cat.broken_search == "not-json") return FixtureReply(200, "<html>oops", "text/html");
+        if (cat.broken_search == "http-500")
+          return json_reply(500, {{"error", "internal"}, {"description", "search is down"}});
         if (cat.broken_search == "nulls")
           return json_reply(200,
                             {{"hits", {nullptr, {{"project_id", nullptr}, {"title", nullptr}}}},
@@ -314,52 +369,67 @@ static const Area kModrinth("modrinth", [](Services& s) {
         std::string wanted = text::ascii_lower(q["query"]);
         while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
         while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+        auto number = [&q](const char* key, long long fallback) {
+          try {
+            return q.count(key) ? std::stoll(q[key]) : fallback;
+          } catch (const std::exception&) {
+            return fallback;
+          }
+        };
+        const long long limit = number("limit", 10), offset = number("offset", 0);
         json hits = json::array();
+        long long matched = 0;
         for (const auto& p : cat.projects) {
           if (!matches(p, facets)) continue;
           if (!wanted.empty() && text::ascii_lower(p.title).find(wanted) == std::string::npos &&
               text::ascii_lower(p.slug).find(wanted) == std::string::npos)
             continue;
-          hits.push_back(render.hit(p));
+          if (matched++ >= offset && static_cast<long long>(hits.size()) < limit)
+            hits.push_back(render.hit(p));
         }
         return json_reply(
-            200, {{"hits", hits}, {"offset", 0}, {"limit", 30}, {"total_hits", hits.size()}});
+            200, {{"hits", hits}, {"offset", offset}, {"limit", limit}, {"total_hits", matched}});
       }));
 
-  for (const std::string& id : ids) {
-    std::string slug;
+  // /v2/project/<id or slug> and its /version list: added for every project, again when the
+  // crowd joins.
+  auto serve_projects = [&s, api, render, &cat] {
+    std::vector<std::pair<std::string, std::string>> keys;
     {
       std::lock_guard lk(cat.mu);
-      slug = cat.find(id)->slug;
+      for (const auto& p : cat.projects) keys.emplace_back(p.id, p.slug);
     }
-    for (const std::string& key : {id, slug}) {
-      s.srv.add_handler(api + "/v2/project/" + key,
-                        cors([&cat, render, id](const RecordedRequest&) {
-                          std::lock_guard lk(cat.mu);
-                          return json_reply(200, render.project(*cat.find(id)));
-                        }));
-      s.srv.add_handler(
-          api + "/v2/project/" + key + "/version",
-          cors([&cat, render, id](const RecordedRequest& r) {
-            auto q = query_map(r);
-            json loaders = parse_or_null(q["loaders"]), games = parse_or_null(q["game_versions"]);
-            std::lock_guard lk(cat.mu);
-            const StandInProject& p = *cat.find(id);
-            json out = json::array();
-            for (const auto& v : p.versions) {
-              auto any_of = [](const json& wanted, const std::vector<std::string>& have) {
-                if (!wanted.is_array()) return true;
-                for (const auto& w : wanted)
-                  if (w.is_string() && contains(have, w.get<std::string>())) return true;
-                return false;
-              };
-              if (any_of(loaders, v.loaders) && any_of(games, v.game_versions))
-                out.push_back(render.version(p, v));
-            }
-            return json_reply(200, out);
-          }));
+    for (const auto& [id, slug] : keys) {
+      for (const std::string& key : {id, slug}) {
+        s.srv.add_handler(api + "/v2/project/" + key,
+                          cors([&cat, render, id](const RecordedRequest&) {
+                            std::lock_guard lk(cat.mu);
+                            return json_reply(200, render.project(*cat.find(id)));
+                          }));
+        s.srv.add_handler(
+            api + "/v2/project/" + key + "/version",
+            cors([&cat, render, id](const RecordedRequest& r) {
+              auto q = query_map(r);
+              json loaders = parse_or_null(q["loaders"]), games = parse_or_null(q["game_versions"]);
+              std::lock_guard lk(cat.mu);
+              const StandInProject& p = *cat.find(id);
+              json out = json::array();
+              for (const auto& v : p.versions) {
+                auto any_of = [](const json& wanted, const std::vector<std::string>& have) {
+                  if (!wanted.is_array()) return true;
+                  for (const auto& w : wanted)
+                    if (w.is_string() && contains(have, w.get<std::string>())) return true;
+                  return false;
+                };
+                if (any_of(loaders, v.loaders) && any_of(games, v.game_versions))
+                  out.push_back(render.version(p, v));
+              }
+              return json_reply(200, out);
+            }));
+      }
     }
-  }
+  };
+  serve_projects();
 
   s.srv.add_handler(api + "/v2/projects", cors([&cat, render](const RecordedRequest& r) {
                       json ids = parse_or_null(query_map(r)["ids"]);
@@ -407,31 +477,39 @@ static const Area kModrinth("modrinth", [](Services& s) {
         return json_reply(200, tags);
       }));
 
-  s.srv.add_handler("/_modrinth", [&cat, serve_files, serve_versions](const RecordedRequest& r) {
-    json b = parse_or_null(r.body);
-    if (!b.is_object()) return json_reply(400, "not a JSON object");
-    if (b.contains("search")) {
-      std::lock_guard lk(cat.mu);
-      cat.broken_search = b.value("search", "");
-    }
-    if (b.contains("release")) {
-      std::lock_guard lk(cat.mu);
-      StandInProject* p = cat.find(b.value("release", ""));
-      if (!p || p->versions.empty()) return json_reply(404, "no such project");
-      StandInVersion next = p->versions.front();
-      next.id += "-next";
-      next.number += ".1";
-      for (auto& f : next.files) {
-        auto dot = f.filename.rfind('.');
-        f.filename = f.filename.substr(0, dot) + "-next" + f.filename.substr(dot);
-        f.body += " next";
-      }
-      p->versions.insert(p->versions.begin(), std::move(next));
-    }
-    serve_files();
-    serve_versions();
-    return json_reply(200, b);
-  });
+  s.srv.add_handler("/_modrinth",
+                    [&cat, serve_files, serve_versions, serve_projects](const RecordedRequest& r) {
+                      json b = parse_or_null(r.body);
+                      if (!b.is_object()) return json_reply(400, "not a JSON object");
+                      if (b.contains("crowd")) {
+                        auto more = crowd(b.value("crowd", 0));
+                        std::lock_guard lk(cat.mu);
+                        for (auto& p : more)
+                          if (!cat.find(p.id)) cat.projects.push_back(std::move(p));
+                      }
+                      if (b.contains("search")) {
+                        std::lock_guard lk(cat.mu);
+                        cat.broken_search = b.value("search", "");
+                      }
+                      if (b.contains("release")) {
+                        std::lock_guard lk(cat.mu);
+                        StandInProject* p = cat.find(b.value("release", ""));
+                        if (!p || p->versions.empty()) return json_reply(404, "no such project");
+                        StandInVersion next = p->versions.front();
+                        next.id += "-next";
+                        next.number += ".1";
+                        for (auto& f : next.files) {
+                          auto dot = f.filename.rfind('.');
+                          f.filename = f.filename.substr(0, dot) + "-next" + f.filename.substr(dot);
+                          f.body += " next";
+                        }
+                        p->versions.insert(p->versions.begin(), std::move(next));
+                      }
+                      serve_files();
+                      serve_versions();
+                      serve_projects();
+                      return json_reply(200, b);
+                    });
 
   json projects = json::object();
   {

@@ -20,6 +20,7 @@ FakeMojang::FakeMojang(const MojangLayout& l) : layout(l), srv(std::make_unique<
     auto f = srv->add_file("/libraries/" + path, "library " + std::to_string(i));
     library_routes.push_back("/libraries/" + path);
     if (i == 0 && !s.library_path_override.empty()) path = s.library_path_override;
+    if (i < static_cast<int>(s.library_paths_given.size())) path = s.library_paths_given[i];
     std::string sha1 = (i == 0 && !s.wrong_library_sha1.empty()) ? s.wrong_library_sha1 : f.sha1;
     library_paths.push_back(path);
     libs.push_back(

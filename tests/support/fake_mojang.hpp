@@ -29,7 +29,9 @@ struct MojangLayout {
   int disallowed = 0;        // rules that never apply here
   int assets = 5;
   std::string library_path_override;  // non-empty: the first library's artifact path
-  std::string asset_hash_override;    // non-empty: the first asset's hash
+  // The artifact paths of the first libraries, in order (after library_path_override).
+  std::vector<std::string> library_paths_given;
+  std::string asset_hash_override;  // non-empty: the first asset's hash
   std::string index_id = "5";
   bool shared_asset = false;       // two names with the same object
   bool shared_library = false;     // two libraries with the same artifact path

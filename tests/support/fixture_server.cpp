@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/sha1.hpp"
@@ -25,6 +26,10 @@ struct Faults {
   std::size_t chunk = 0;
   std::chrono::milliseconds pause{0};
   bool hold = false;
+  std::optional<std::size_t> stall;  // npos: not even the head
+  std::optional<std::uint64_t> announce;
+  enum Endless { No, WithLength, WithoutLength } endless = No;
+  std::uint64_t give_up = 0;
 };
 
 struct Route {
@@ -62,7 +67,8 @@ struct FixtureServer::Impl {
   std::chrono::milliseconds delay{0};
   std::vector<std::shared_ptr<LogEntry>> log;
   std::atomic<std::uint64_t> seq{0};
-  // Requests waiting in a hold, by path; `released` wakes them (also when the server ends).
+  // Requests waiting in a hold, by path; `released` wakes them, and stalled answers, when a hold
+  // ends or the server ends.
   std::map<std::string, std::size_t, std::less<>> holding;
   std::condition_variable released;
   bool stopping = false;
@@ -70,6 +76,11 @@ struct FixtureServer::Impl {
   bool held_now(const std::string& path) const {
     auto it = faults.find(path);
     return !stopping && it != faults.end() && it->second.hold;
+  }
+
+  void wait_for_stop() {
+    std::unique_lock lk(mu);
+    released.wait(lk, [&] { return stopping; });
   }
 
   // Marks the end of a request when the server drops the answer (after its last byte).
@@ -124,6 +135,11 @@ struct FixtureServer::Impl {
         found = true;
       }
     }
+    if (fault.stall == std::string::npos) {
+      wait_for_stop();
+      res.status = 503;
+      return;
+    }
 
     FixtureReply reply;
     std::shared_ptr<const std::string> body;
@@ -153,17 +169,49 @@ struct FixtureServer::Impl {
       res.set_content("", reply.content_type);  // "Content-Length: 0"; done when this returns
       return;
     }
-    std::size_t limit = std::min(fault.cut, body->size());
     std::size_t chunk = fault.chunk ? fault.chunk : 64 * 1024;
     auto pause = fault.pause;
+    if (fault.endless != Faults::No) {
+      // The body again and again, from wherever the transfer stands.
+      auto repeat = [body, chunk, token, give_up = fault.give_up](std::size_t offset,
+                                                                  httplib::DataSink& sink) {
+        if (offset >= give_up) return false;
+        std::size_t at = offset % body->size();
+        return sink.write(body->data() + at, std::min(chunk, body->size() - at));
+      };
+      if (fault.endless == Faults::WithLength)
+        res.set_content_provider(
+            std::size_t{1} << 40, reply.content_type,
+            [repeat](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              return repeat(offset, sink);
+            },
+            [token](bool) {});
+      else
+        res.set_content_provider(reply.content_type, repeat, [token](bool) {});
+      return;
+    }
+    std::size_t limit = std::min(fault.cut, body->size());
+    std::size_t stall = fault.stall.value_or(std::string::npos);
+    const std::size_t announced = fault.announce.value_or(body->size());
+    if (announced < limit) res.set_header("Connection", "close");
     res.set_content_provider(
-        body->size(), reply.content_type,
-        [body, limit, chunk, pause, token](std::size_t offset, std::size_t length,
-                                           httplib::DataSink& sink) {
+        announced, reply.content_type,
+        [this, body, limit, stall, announced, chunk, pause, token](std::size_t offset, std::size_t,
+                                                                   httplib::DataSink& sink) {
+          if (offset >= stall) {
+            wait_for_stop();
+            return false;
+          }
           if (offset >= limit) return false;  // the cut: close with bytes still announced
           if (pause.count() > 0) std::this_thread::sleep_for(pause);
-          std::size_t n = std::min({length, chunk, limit - offset});
-          return sink.write(body->data() + offset, n);
+          // A body longer than its announced length goes out whole in this one call.
+          const std::size_t end = std::min(limit, stall);
+          do {
+            std::size_t n = std::min(chunk, end - offset);
+            if (!sink.write(body->data() + offset, n)) return false;
+            offset += n;
+          } while (offset >= announced && offset < end);
+          return true;
         },
         [token](bool) {});
   }
@@ -269,6 +317,22 @@ void FixtureServer::slow_body(const std::string& path, std::size_t chunk,
   std::lock_guard lk(impl_->mu);
   impl_->faults[path].chunk = chunk;
   impl_->faults[path].pause = pause;
+}
+
+void FixtureServer::stall(const std::string& path, std::size_t bytes) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].stall = bytes;
+}
+
+void FixtureServer::announce_length(const std::string& path, std::uint64_t length) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].announce = length;
+}
+
+void FixtureServer::endless_body(const std::string& path, bool with_length, std::uint64_t give_up) {
+  std::lock_guard lk(impl_->mu);
+  impl_->faults[path].endless = with_length ? Faults::WithLength : Faults::WithoutLength;
+  impl_->faults[path].give_up = give_up;
 }
 
 void FixtureServer::hold(const std::string& path) {

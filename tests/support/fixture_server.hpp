@@ -5,7 +5,7 @@
 //   FixtureServer srv;
 //   auto f = srv.add_file("/x.jar", bytes);        // f.url, f.sha1, f.size for the documents
 //   srv.add_handler("/token", [](const RecordedRequest& r) { return FixtureReply{200, "{}"}; });
-//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, add_redirect
+//   srv.set_status("/x.jar", 404);                // or cut_body, slow_body, stall, add_redirect
 //   srv.hold("/x.jar"); ... srv.held("/x.jar") ... srv.release("/x.jar");  // a step held open
 //   srv.set_delay(std::chrono::milliseconds(20)); // added before every answer
 //   srv.requests(); srv.count("/x.jar"); srv.peak_concurrency("/assets/");
@@ -100,6 +100,19 @@ class FixtureServer {
   // of the server); the answer is the route's own then;
   void hold(const std::string& path);
   void release(const std::string& path);
+  // send the head and the first `bytes` bytes of the body, then nothing more until the server
+  // ends (the connection stays open); npos: send nothing at all, not even the head;
+  void stall(const std::string& path, std::size_t bytes = std::string::npos);
+  // announce `length` bytes whatever the body holds: a longer or a shorter body than announced
+  // (a longer one with "Connection: close": libcurl reads no byte past the length, and would
+  // hand the rest to the next request on that connection);
+  void announce_length(const std::string& path, std::uint64_t length);
+  // send the route's body over and over, with a Content-Length of 1 TiB or with none (the body
+  // would end when the connection closes), until the client stops reading; a client that never
+  // stops gets the connection closed after `give_up` bytes, so a test of a missing cap fails
+  // instead of filling the disk;
+  void endless_body(const std::string& path, bool with_length,
+                    std::uint64_t give_up = std::uint64_t{256} << 20);
   // no fault any more (a held request goes on).
   void clear_faults(const std::string& path);
   // Added before every answer, on every route.

@@ -3,9 +3,11 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -55,6 +57,29 @@ size_t runtime_thread_count() {
     if (std::getline(in, name) && name.rfind("zl-", 0) == 0) ++n;
   }
   return n;
+}
+
+namespace {
+
+// Whether the thread is blocked in the kernel (state S).
+bool is_sleeping(pid_t tid) {
+  std::string stat = read_text("/proc/self/task/" + std::to_string(tid) + "/stat");
+  auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+}  // namespace
+
+bool start_in_line(int n, const std::function<void(int)>& body, std::vector<std::thread>& threads) {
+  for (int i = 0; i < n; ++i) {
+    auto tid = std::make_shared<std::atomic<pid_t>>(0);
+    threads.emplace_back([tid, body, i] {
+      *tid = gettid();
+      body(i);
+    });
+    if (!wait_until([&] { return tid->load() != 0 && is_sleeping(tid->load()); })) return false;
+  }
+  return true;
 }
 
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@ class ScopedEnv {
 // Polls `cond` until it holds or `timeout` passes; returns its last value.
 bool wait_until(const std::function<bool()>& cond,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Starts `n` threads, the i-th running `body(i)`, each one only once the one before it sleeps in
+// the kernel: blocked in `body`, e.g. queued on a lock, so they queue in the order 0, 1, ...
+// Appends them to `threads`; false when a thread never went to sleep.
+bool start_in_line(int n, const std::function<void(int)>& body, std::vector<std::thread>& threads);
 
 std::string read_text(const std::filesystem::path& p);
 // A test's own fixed name or path ("i1", "1.20.1", "a/b.jar") as its rule's type; a text that

@@ -44,6 +44,7 @@ struct ApplyFixture : ::testing::Test {
   RecordingApp app;
   fs::path dir = tmp.path() / "Zarvi Launcher";
   updater::ApplyTarget target;
+  uint64_t max_bytes = updater::kMaxUpdateBytes;
 
   void SetUp() override {
     fs::create_directories(dir);
@@ -57,7 +58,7 @@ struct ApplyFixture : ::testing::Test {
     return url;
   }
   Status apply(const std::string& url) {
-    return updater::apply_update(app, client, url, offers, target);
+    return updater::apply_update(app, client, url, offers, target, max_bytes);
   }
   // Nothing replaced, no private folder left behind.
   void expect_untouched() {
@@ -77,14 +78,144 @@ TEST_F(ApplyFixture, RefusesEveryAddressButTheLastOfferOverHttpsOrLoopback) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "update: the address was not offered by the last update check");
 
-  for (std::string url : {"http://zarvi.example/zarvi", "file:///bin/true", "ftp://127.0.0.1/x"}) {
+  // Judged on the parsed address: only a host that is itself the loopback one may be asked over
+  // plain http, and never with user information in front of it, which hides the real host.
+  const std::string port = std::to_string(srv.port());
+  const std::string refused[] = {
+      "http://zarvi.example/zarvi",
+      "file:///bin/true",
+      "ftp://127.0.0.1/x",
+      "http://127.0.0.1:" + port + "@192.0.2.1/zarvi-launcher",
+      "http://localhost:" + port + "@192.0.2.1/zarvi-launcher",
+      "http://127.0.0.1.zarvi.example/zarvi-launcher",
+      "http://127.0.0.2:" + port + "/dl/new",
+      "https://updates@dl.zarvi.example/zarvi-launcher",
+      "https://u:secret@dl.zarvi.example/zarvi-launcher",
+      "http://127.0.0.1:" + port + "/dl/new" + std::string(1, '\0') + ".zarvi.example",
+      "dl.zarvi.example/zarvi-launcher",
+  };
+  for (const std::string& url : refused) {
     offers.remember({url, {}});
     r = apply(url);
     ASSERT_FALSE(r) << url;
     EXPECT_EQ(r.error().text(), "update: the download address must use https: " + url);
   }
+  EXPECT_TRUE(srv.requests().empty());
   EXPECT_TRUE(app.events().empty());
   expect_untouched();
+
+  // Loopback hosts themselves are asked (here a missing file, or no server on ::1).
+  for (std::string host : {"127.0.0.1", "localhost", "LocalHost", "[::1]"}) {
+    std::string url = "http://" + host + ":" + port + "/dl/missing";
+    offers.remember({url, {}});
+    r = apply(url);
+    ASSERT_FALSE(r) << url;
+    EXPECT_EQ(r.error().kind(), LauncherError::Kind::Http) << url << ": " << r.error().text();
+    expect_untouched();
+  }
+}
+
+TEST_F(ApplyFixture, EveryRedirectMustBeHttps) {
+  srv.add_file("/dl/elf", standin_bytes());
+  const std::string port = std::to_string(srv.port());
+  srv.add_redirect("/dl/to-http", srv.url("/dl/elf"));
+  srv.add_redirect("/dl/to-relative", "/dl/elf", 301);
+  srv.add_redirect("/dl/to-userinfo", "https://u@127.0.0.1:" + port + "/dl/elf", 307);
+  srv.add_redirect("/dl/twice", "/dl/to-http", 308);
+  struct Case {
+    std::string path;
+    std::string refused;  // the address refused
+  } cases[] = {
+      {"/dl/to-http", srv.url("/dl/elf")},
+      {"/dl/to-relative", srv.url("/dl/elf")},
+      {"/dl/to-userinfo", "https://u@127.0.0.1:" + port + "/dl/elf"},
+      {"/dl/twice", srv.url("/dl/to-http")},
+  };
+  for (const auto& c : cases) {
+    auto r = apply(offer(c.path));
+    ASSERT_FALSE(r) << c.path;
+    EXPECT_EQ(r.error().text(), "update: the download address must use https: " + c.refused)
+        << c.path;
+    expect_untouched();
+  }
+  EXPECT_EQ(srv.count("/dl/elf"), 0u);
+  EXPECT_EQ(srv.count("/dl/to-http"), 1u);
+
+  // An https redirect is followed: here it meets a server that speaks plain http.
+  srv.add_redirect("/dl/to-https", "https://127.0.0.1:" + port + "/dl/elf");
+  auto r = apply(offer("/dl/to-https"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text().rfind("http: error sending request for url (https://127.0.0.1:", 0),
+            0u)
+      << r.error().text();
+  EXPECT_EQ(srv.count("/dl/elf"), 0u);
+  expect_untouched();
+}
+
+TEST_F(ApplyFixture, EndlessAndLyingBodiesNeverPassTheCap) {
+  max_bytes = 64 * 1024;
+  const std::string elf = standin_bytes();
+  srv.add_file("/dl/endless", elf);
+  srv.endless_body("/dl/endless", /*with_length=*/false);
+  srv.add_file("/dl/endless-length", elf);
+  srv.endless_body("/dl/endless-length", /*with_length=*/true);
+  const std::string cap = "): response body larger than 65536 bytes";
+  for (const std::string path : {"/dl/endless", "/dl/endless-length"}) {
+    auto r = apply(offer(path));
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.error().text(), "http: error reading response body for url (" + srv.url(path) + cap)
+        << path;
+    expect_untouched();
+    for (const auto& e : app.events_named("update:progress"))
+      EXPECT_LE(nlohmann::json::parse(e.payload)[1].get<uint64_t>(), max_bytes) << path;
+  }
+  // A body longer than it announced: only the announced bytes are taken.
+  srv.add_file("/dl/longer", elf);
+  srv.announce_length("/dl/longer", 1000);
+  auto r = apply(offer("/dl/longer", sha256_hex(elf)));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "update: the download does not match the release's sha256");
+  EXPECT_EQ(app.events_named("update:progress").back().payload, R"(["download",1000,1000])");
+  expect_untouched();
+  // And one shorter than it announced is cut off.
+  srv.add_file("/dl/shorter", elf.substr(0, 1000));
+  srv.announce_length("/dl/shorter", elf.size());
+  r = apply(offer("/dl/shorter"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text().rfind("http: error reading response body for url (", 0), 0u)
+      << r.error().text();
+  expect_untouched();
+}
+
+TEST_F(ApplyFixture, ProgressComesAtThePaceOfTheWholePercent) {
+  // 4 MiB in 4,096 pieces: one event per whole percent at most, besides the first.
+  std::string body(4 << 20, 'u');
+  srv.add_file("/dl/pieces", body);
+  srv.slow_body("/dl/pieces", 1024, std::chrono::milliseconds(0));
+  auto r = apply(offer("/dl/pieces"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "update: the download is not a Linux executable");
+  auto ev = app.events_named("update:progress");
+  ASSERT_GE(ev.size(), 2u);
+  EXPECT_LE(ev.size(), 102u);
+  EXPECT_EQ(ev.front().payload, R"(["download",0,0])");
+  const std::string n = std::to_string(body.size());
+  EXPECT_EQ(ev.back().payload, "[\"download\"," + n + "," + n + "]");
+  for (size_t i = 2; i < ev.size(); ++i)
+    EXPECT_LT(nlohmann::json::parse(ev[i - 1].payload)[1], nlohmann::json::parse(ev[i].payload)[1]);
+
+  // Without a length: the length stays 0, and the last event has the whole count.
+  const size_t before = ev.size();
+  srv.add_file("/dl/no-length", body);
+  srv.endless_body("/dl/no-length", /*with_length=*/false, body.size());
+  r = apply(offer("/dl/no-length"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "update: the download is not a Linux executable");
+  ev = app.events_named("update:progress");
+  ASSERT_GE(ev.size(), before + 2);
+  EXPECT_EQ(ev[before].payload, R"(["download",0,0])");
+  EXPECT_EQ(ev.back().payload, "[\"download\"," + n + ",0]");
+  for (size_t i = before; i < ev.size(); ++i) EXPECT_EQ(nlohmann::json::parse(ev[i].payload)[2], 0);
 }
 
 TEST_F(ApplyFixture, BadDownloadsFailAndLeaveNothing) {
@@ -104,7 +235,8 @@ TEST_F(ApplyFixture, BadDownloadsFailAndLeaveNothing) {
       {"/dl/cut", {}, "http: error reading response body for url ("},
       {"/dl/text", {}, "update: the download is not a Linux executable"},
       {"/dl/elf", std::string(64, '0'), "update: the download does not match the release's sha256"},
-      {"/dl/to-file", {}, "http: "},
+      // A redirect is judged like the offered address.
+      {"/dl/to-file", {}, "update: the download address must use https: file:///bin/true"},
   };
   for (const auto& c : cases) {
     auto r = apply(offer(c.path, c.sha));
@@ -113,7 +245,7 @@ TEST_F(ApplyFixture, BadDownloadsFailAndLeaveNothing) {
     expect_untouched();
   }
   auto r = apply(offer("/dl/to-file"));
-  EXPECT_EQ(r.error().kind(), LauncherError::Kind::Http);
+  EXPECT_EQ(r.error().kind(), LauncherError::Kind::Other);
   EXPECT_EQ(srv.count("/dl/to-file"), 2u);
 }
 

@@ -39,4 +39,23 @@ TEST(UpdateCommands, CheckAnswersTheInfoAndApplyTakesOnlyTheOfferedAddress) {
   EXPECT_TRUE(app->events().empty());
 }
 
+TEST(UpdateCommands, ApplyStopsAReleaseAnnouncedPastHalfAGibibyte) {
+  FixtureServer srv;
+  srv.add_file("/dl/huge", std::string(4096, 'h'));
+  srv.endless_body("/dl/huge", /*with_length=*/true);
+  srv.add_json("/pack/launcher-version.json",
+               nlohmann::json{{"version", "1.0.0"}, {"url", srv.url("/dl/huge")}}.dump());
+  TempDir dir;
+  Endpoints e;
+  e.pack_host = srv.url("/pack");
+  auto state = AppState::init_at(Paths(dir.path()), e);
+  ASSERT_TRUE(state);
+  auto app = std::make_shared<RecordingApp>();
+  ASSERT_TRUE(call(*state, "check_update", "{}", app).ok);
+  auto r = call(*state, "apply_update", nlohmann::json{{"url", srv.url("/dl/huge")}}.dump(), app);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "http: error reading response body for url (" + srv.url("/dl/huge") +
+                           "): response body larger than 536870912 bytes");
+}
+
 }  // namespace

@@ -291,6 +291,24 @@ TEST(InstallVersion, SharedTargetsAreFetchedOnce) {
   EXPECT_EQ(rec.stage("assets"), (std::vector<Report>{{"assets", 21, 21}}));
 }
 
+TEST(InstallVersion, ALibraryNamedLikeAnothersPartFileKeepsItsOwnFile) {
+  Layout layout;
+  layout.libraries = 2;
+  layout.assets = 0;
+  layout.library_paths_given = {"org/col/col/1.0/col-1.0.part", "org/col/col/1.0/col-1.0.jar"};
+  FakeMojang mojang(layout);
+  Env env;
+  Recorder rec;
+  auto meta = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn());
+  ASSERT_TRUE(meta) << meta.error().text();
+  const fs::path dir = env.paths.libraries() / "org/col/col/1.0";
+  EXPECT_EQ(read_text(dir / "col-1.0.part"), "library 0");
+  EXPECT_EQ(read_text(dir / "col-1.0.jar"), "library 1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  EXPECT_TRUE(
+      fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"));
+}
+
 TEST(InstallVersion, TwoInstallsOfOneVersionMakeOneSetOfTransfers) {
   Layout layout;
   layout.libraries = 6;

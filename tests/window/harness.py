@@ -342,6 +342,20 @@ def temp_dir_for(test, prefix):
     return path
 
 
+def installed_launcher(test, tuning_code):
+    """The launcher as an installation with its Tuning page's access code: a link to it (or a
+    copy) in a folder of its own, beside a "tuning-code" file; removed when the case ends."""
+    install = temp_dir_for(test, "zarvi-install-")
+    launcher = os.path.join(install, "zarvi-launcher")
+    try:
+        os.link(os.path.abspath(LAUNCHER), launcher)
+    except OSError:
+        shutil.copy2(LAUNCHER, launcher)
+    with open(os.path.join(install, "tuning-code"), "w") as f:
+        f.write(tuning_code + "\n")
+    return launcher
+
+
 def session_for(test, area, env=None, data_home=None, sidebar="Accounts", launcher=LAUNCHER):
     """A launcher window for one test case, closed when the case ends.
 

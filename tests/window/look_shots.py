@@ -209,7 +209,7 @@ class LookShots(unittest.TestCase):
             # Smooth scrolling (the log follows its end) comes to rest, then frames get painted.
             "  let last = '', same = 0;"
             "  const frame = () => {"
-            "    const now = [...document.querySelectorAll('.content, .log-pane, .sidebar')]"
+            "    const now = [...document.querySelectorAll('.content, .log-pane, .sidebar nav')]"
             "      .map((e) => e.scrollTop).join();"
             "    same = now === last ? same + 1 : 0; last = now;"
             "    if (same >= 5) quiet(); else requestAnimationFrame(frame);"
@@ -223,13 +223,24 @@ class LookShots(unittest.TestCase):
         self.s.execute("document.getAnimations().forEach((a) => a.playState === 'paused' && a.play())")
 
     def sidebar_end(self, name, width):
-        """The sidebar's foot (link, server box, account tag) lies below a short window's edge."""
-        self.s.execute("const bar = document.querySelector('.sidebar');"
-                       "bar.scrollTo({top: bar.scrollHeight, behavior: 'instant'});")
-        self.settle("the sidebar's end", "const bar = document.querySelector('.sidebar');"
-                    "return bar.scrollTop + bar.clientHeight >= bar.scrollHeight - 1;")
+        """The sidebar's end: its last entry, the website link, the server box and the account
+        tag. Whatever part of the sidebar scrolls (the navigation list, in a window too low for
+        it) is scrolled to its end first, and the end must then lie whole in the window."""
+        ends = ("[...document.querySelectorAll('.sidebar, .sidebar *')].filter((e) =>"
+                "  /auto|scroll/.test(getComputedStyle(e).overflowY))")
+        self.s.execute(ends + ".forEach((e) => e.scrollTo({top: e.scrollHeight,"
+                       " behavior: 'instant'}));")
+        self.settle("the sidebar's end", "return " + ends + ".every((e) =>"
+                    "  e.scrollTop + e.clientHeight >= e.scrollHeight - 1);")
+        whole = self.s.execute(
+            "return ['.sidebar nav .nav-btn:last-child', '.server-site-link', '.server-box',"
+            "        '.account-tag'].map((sel) => {"
+            "  const r = document.querySelector(sel).getBoundingClientRect();"
+            "  return r.top >= 0 && r.bottom <= innerHeight && r.height > 0;"
+            "});")
+        self.assertEqual(whole, [True] * 4, f"the sidebar's end at {width}")
         self.shot(name, width)
-        self.s.execute("document.querySelector('.sidebar').scrollTo({top: 0, behavior: 'instant'});")
+        self.s.execute(ends + ".forEach((e) => e.scrollTo({top: 0, behavior: 'instant'}));")
 
     def emit(self, event, payload):
         self.assertEqual(self.s.invoke("test:emit", {"event": event, "payload": payload}),

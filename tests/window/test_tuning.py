@@ -9,7 +9,6 @@ test_tuning.py TuningTests.test_name.
 
 import json
 import os
-import shutil
 import sys
 import unittest
 
@@ -25,16 +24,7 @@ class TuningTests(unittest.TestCase):
     def setUp(self):
         self.svc = harness.services_for(self)
         self.work = harness.temp_dir_for(self, "zarvi-tuning-")
-        # The installation: the launcher and its code file side by side.
-        install = os.path.join(self.work, "install")
-        os.makedirs(install)
-        launcher = os.path.join(install, "zarvi-launcher")
-        try:
-            os.link(os.path.abspath(harness.LAUNCHER), launcher)
-        except OSError:
-            shutil.copy2(harness.LAUNCHER, launcher)
-        with open(os.path.join(install, "tuning-code"), "w") as f:
-            f.write(CODE + "\n")
+        launcher = harness.installed_launcher(self, CODE)
         self.data_home = os.path.join(self.work, "data")
         self.s = harness.session_for(self, "tuning", self.svc.env, self.data_home, "Tuning",
                                      launcher)

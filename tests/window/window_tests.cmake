@@ -34,9 +34,9 @@ if(TARGET zarvi_shell AND TARGET zarvi-fixture-services AND TARGET zarvi_test_ga
   endforeach()
 
   # Pictures of every built page at the usual and the minimum window size, kept in
-  # test-output/look/ for a person to look at.
+  # test-output/look/ for a person to look at. The longest window test: it starts first.
   add_test(NAME window.look_shots
            COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/window/look_shots.py")
   set_tests_properties(window.look_shots PROPERTIES
-    LABELS window TIMEOUT 240 PROCESSORS 2 ENVIRONMENT "${ZARVI_WINDOW_ENV}")
+    LABELS window TIMEOUT 240 PROCESSORS 2 COST 100 ENVIRONMENT "${ZARVI_WINDOW_ENV}")
 endif()

@@ -25,9 +25,9 @@ const std::string kProbePath = std::string(kLive) + "/probe";
 class WindowApp : public RecordingApp {
  public:
   Status open_auth_popup(const std::string& url, NavigationFilter filter) override {
-    return webview::open_auth_popup_on_main(url, std::move(filter));
+    return shell::open_auth_popup_on_main(url, std::move(filter));
   }
-  void close_auth_popup() override { webview::close_auth_popup_on_main(); }
+  void close_auth_popup() override { shell::close_auth_popup_on_main(); }
 };
 
 // Runs the GTK main loop until `cond` holds or the deadline passes.
@@ -107,13 +107,13 @@ struct Env {
     ASSERT_TRUE(pump_until([&] { return answered->load(); }));
     ASSERT_TRUE(result->first) << result->second;
     EXPECT_EQ(result->second, "null");
-    EXPECT_TRUE(webview::auth_popup_is_open());
+    EXPECT_TRUE(shell::auth_popup_is_open());
   }
   size_t outcomes() const {
     return app->events_named("auth:success").size() + app->events_named("auth:error").size();
   }
   void wait_for_outcome_and_close() {
-    EXPECT_TRUE(pump_until([&] { return outcomes() >= 1 && !webview::auth_popup_is_open(); }));
+    EXPECT_TRUE(pump_until([&] { return outcomes() >= 1 && !shell::auth_popup_is_open(); }));
   }
 };
 
@@ -188,7 +188,7 @@ TEST(AuthWindow, ClosingByHandEmitsNothing) {
   e.open();
   ASSERT_TRUE(pump_until([&] { return e.f.srv.count(kAuthorizePath) == 1; }));
   gtk_window_close(popup_window());
-  EXPECT_TRUE(pump_until([] { return !webview::auth_popup_is_open(); }));
+  EXPECT_TRUE(pump_until([] { return !shell::auth_popup_is_open(); }));
   EXPECT_TRUE(e.app->events().empty());
   EXPECT_TRUE(e.state.pending_verifier->lock()->has_value());
 
@@ -213,7 +213,7 @@ TEST(AuthWindow, SecondClickReplacesTheWindow) {
   g_list_free(all);
   EXPECT_EQ(popups, 1);
   gtk_window_close(popup_window());
-  EXPECT_TRUE(pump_until([] { return !webview::auth_popup_is_open(); }));
+  EXPECT_TRUE(pump_until([] { return !shell::auth_popup_is_open(); }));
   EXPECT_TRUE(e.app->events().empty());
 }
 

@@ -7,7 +7,7 @@
 import type { BridgeEvent, Unlisten, ZarviBridge } from "../src/bridge";
 import { COMMAND_ARGS, type ArgsOf, type CommandName, type EventName, type Events, type ResultOf } from "../src/contract";
 import type { CrashAnalysis } from "../src/crash";
-import type { Account, AppSettings, InstalledMod, Instance, VersionEntry } from "../src/types";
+import type { Account, AppSettings, InstalledMod, Instance, SkinInfo, UpdateInfo, VersionEntry } from "../src/types";
 
 interface Seed {
   accounts?: Account[];
@@ -22,18 +22,20 @@ interface Seed {
   /** list_instance_mods rejects with this text. */
   modsError?: string;
   /** The release check's answer, or its rejection. */
-  update?: unknown;
+  update?: UpdateInfo;
   updateError?: string;
   /** The apply's rejection; with applyHold it answers only on __fake.releaseApply(). */
   applyError?: string;
   applyHold?: boolean;
   /** uuid -> SkinInfo or null. */
-  skins?: Record<string, unknown>;
+  skins?: Record<string, SkinInfo | null>;
   /** command name -> error text, thrown once. */
   skinErrors?: Record<string, string>;
   /** uuid -> ms before skin_current answers. */
   skinDelays?: Record<string, number>;
   crash?: CrashSeed;
+  /** install_mod answers only on __fake.releaseInstall(), which lets the oldest one answer. */
+  installHold?: boolean;
 }
 
 // The crash analysis and repairs: `analysis` is what analyze_crash answers (`analyzeError` makes
@@ -86,6 +88,7 @@ declare global {
       throw e;
     }
   };
+  const heldInstalls: (() => void)[] = [];
   const calls: { name: string; args: Record<string, unknown>; keys: string[] }[] = [];
   const opened: string[] = [];
   const subs = new Map<number, { event: string; handler: (e: BridgeEvent) => void }>();
@@ -195,10 +198,10 @@ declare global {
       if (seed.modsError) throw seed.modsError;
       return mods.get(instanceId) ?? [];
     },
-    install_mod: ({ args }) => {
-      const a = args as Record<string, string | undefined>;
+    install_mod: async ({ args: a }) => {
+      if (seed.installHold) await new Promise<void>((release) => heldInstalls.push(release));
       const mod = {
-        filename: a.filename as string,
+        filename: a.filename,
         size: 1234,
         enabled: true,
         project_id: a.project_id ?? null,
@@ -207,17 +210,16 @@ declare global {
         project_title: a.project_title ?? null,
         icon_url: a.icon_url ?? null,
       };
-      const list = (mods.get(a.instance_id as string) ?? []).filter((m) => m.filename !== mod.filename);
-      mods.set(a.instance_id as string, [...list, mod]);
+      const list = (mods.get(a.instance_id) ?? []).filter((m) => m.filename !== mod.filename);
+      mods.set(a.instance_id, [...list, mod]);
       return mod;
     },
     install_resource: ({ filename }) => filename,
-    install_modpack: ({ args }) => {
-      const a = args as Record<string, string>;
+    install_modpack: ({ args: a }) => {
       emit("install:progress", { instance_id: "modpack", stage: "modpack-download", current: 0, total: 1 });
       const inst: Instance = {
         id: uuid4(),
-        name: a.name,
+        name: a.name as string,
         version_id: "1.20.1",
         loader: "fabric",
         min_ram_mb: 1024,
@@ -360,6 +362,8 @@ declare global {
     maxSavesInFlight: () => maxSavesInFlight,
     community,
     releaseApply: () => community.releaseApply?.(),
+    releaseInstall: () => heldInstalls.shift()?.(),
+    heldInstalls: () => heldInstalls.length,
     signIn(account: Account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);

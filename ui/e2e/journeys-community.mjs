@@ -234,6 +234,7 @@ export async function teamOddDocuments(env) {
   const show = async () => {
     await s.nav("Home");
     await s.nav("Team");
+    await page.locator(".team-page").waitFor();
     await until(async () => (await page.getByText("Lade Team-Liste...").count()) === 0, "loaded");
   };
   st.ranks = { ranks: {} };
@@ -420,7 +421,7 @@ export async function updateNotice(env) {
 }
 
 // The preview bobs by sin(tick / 18) × 3 px, a tick every 60 ms, and holds still while nobody
-// watches (the window unfocused).
+// watches (the window unfocused) and while the window rests.
 export async function skinBobbing(env) {
   const s = await env.open(signedIn(), undefined, { clock: true });
   const { page } = s;
@@ -447,5 +448,13 @@ export async function skinBobbing(env) {
   });
   await s.context.clock.runFor(60 * 10);
   await until(() => near(37), "ticks again after focus");
+  // Without input for 30 s the window rests, and the preview with it; the next input wakes it.
+  await s.context.clock.runFor(30_000);
+  const resting = await y();
+  await s.context.clock.runFor(60 * 40);
+  assertEq(await y(), resting, "no ticks while the window rests");
+  await page.mouse.move(300, 300);
+  await s.context.clock.runFor(60 * 10);
+  await until(async () => (await y()) !== resting, "ticks again after input");
   await done(s);
 }

@@ -139,3 +139,38 @@ export async function discoverInstalls(env) {
   await screenshot(page, "21-installed-mods");
   await done(s);
 }
+
+// The busy mark is one value: a second install moves it, and the end of either clears it.
+export async function installBusyMark(env) {
+  const out = env.outside.state;
+  out.hits = [hit()];
+  const version = (id, number) => ({
+    id, project_id: "p1", name: `Sodium ${number}`, version_number: number, version_type: "release",
+    loaders: ["fabric"], game_versions: ["1.20.1"], dependencies: [],
+    files: [{ url: `https://cdn.example/sodium-${number}.jar`, filename: `sodium-${number}.jar`, primary: true, hashes: { sha1: "b".repeat(40) } }],
+  });
+  out.versions = { sodium: [version("sv2", "0.6"), version("sv1", "0.5")] };
+  out.projects = [{ id: "p1", title: "Sodium", icon_url: null }];
+  const s = await env.open({ instances: [instance("Fabric Welt")], installHold: true });
+  const { page } = s;
+  await s.nav("Entdecken");
+  await until(async () => (await page.locator(".mod-card").count()) === 1, "the card");
+  await page.locator(".mod-card").click();
+  const button = (i) => page.locator(".mod-version-row").nth(i).locator(".btn.primary");
+  const labels = async () => [await button(0).innerText(), await button(1).innerText()];
+  const held = (n) => until(async () => (await s.fake(() => window.__fake.heldInstalls())) === n, `${n} held installs`);
+
+  await button(0).click();
+  await held(1);
+  assertEq(await labels(), ["Lädt...", "Installieren"], "the first install runs");
+  await button(1).click();
+  await held(2);
+  assertEq(await labels(), ["Installieren", "Lädt..."], "the mark moved to the second");
+  await s.fake(() => window.__fake.releaseInstall());
+  await until(async () => (await button(0).innerText()) === "✓ Installiert", "the first install's end");
+  assertEq(await labels(), ["✓ Installiert", "Installieren"], "its end cleared the mark");
+  assert(await button(1).isEnabled(), "the second version's button is free again");
+  await s.fake(() => window.__fake.releaseInstall());
+  await until(async () => (await button(1).innerText()) === "✓ Installiert", "the second install's end");
+  await done(s);
+}

@@ -381,3 +381,61 @@ export async function windowFit(env) {
     await done(s);
   }
 }
+
+export async function addModJump(env) {
+  const fab = instance("Fabric Welt");
+  const van = instance("Nur Vanilla", { loader: "vanilla" });
+  const s = await env.open({ instances: [fab, van] });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await page.locator(".instance-row", { hasText: "Nur Vanilla" }).click();
+  await until(async () => (await text(page, ".instance-detail h2")) === "Nur Vanilla", "vanilla detail");
+  assertEq(await page.getByRole("button", { name: "+ Mod hinzufügen" }).count(), 0, "no mods card for vanilla");
+  await page.locator(".instance-row", { hasText: "Fabric Welt" }).click();
+  const card = page.locator(".detail-card", { hasText: "Installierte Mods" });
+  await card.getByRole("button", { name: "+ Mod hinzufügen" }).click();
+  await page.getByRole("heading", { name: "Entdecken" }).waitFor();
+  assertEq(await text(page, ".nav-btn.active .nav-label"), "Entdecken", "the Discover page");
+  await done(s);
+}
+
+// The buttons with a fill of their own keep it on hover: the shared button's hover fill (a faint
+// grey) never replaces it.
+export async function gradientHover(env) {
+  const st = env.outside.state;
+  const kept = st.status;
+  st.status = { status: 200, body: { online: true } };
+  const inst = instance("Fabric Fun");
+  const s = await env.open({ ...signedIn(), instances: [inst] });
+  const { page } = s;
+  const look = (button) =>
+    button.evaluate(async (el) => {
+      await Promise.all(el.getAnimations().map((a) => a.finished.catch(() => null)));
+      const cs = getComputedStyle(el);
+      return { image: cs.backgroundImage, color: cs.backgroundColor };
+    });
+  const check = async (button, what) => {
+    await page.mouse.move(1, 1);
+    const rest = await look(button);
+    assert(rest.image.includes("gradient") || rest.color !== "rgba(0, 0, 0, 0)", `${what} has a fill of its own`);
+    await button.hover();
+    assertEq(await look(button), rest, `${what}: the fill on hover`);
+  };
+
+  await s.nav("Modpacks");
+  await check(page.getByRole("button", { name: "+ Neues Modpack" }), "+ Neues Modpack");
+  await check(page.locator(".fps-btn"), "⚡ FPS Boost");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await s.fake(([id]) => window.__fake.emit("game:log", { instance_id: id, stream: "stdout", line: "up" }), [inst.id]);
+  await check(page.getByRole("button", { name: "⏹ Stoppen" }), "⏹ Stoppen");
+
+  await s.nav("Server");
+  await page.locator(".status-pill.online").waitFor();
+  await check(page.locator(".join-btn"), "🚀 Direkt beitreten");
+
+  await page.evaluate(() => sessionStorage.setItem("zarvi.tuning.unlocked", "yes"));
+  await s.nav("Tuning");
+  await check(page.getByRole("button", { name: "🔄 ALLES ZURÜCKSETZEN" }), "🔄 ALLES ZURÜCKSETZEN");
+  st.status = kept;
+  await done(s);
+}

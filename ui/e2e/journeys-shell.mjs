@@ -202,3 +202,74 @@ export async function endlessAnimationsPause(env) {
   assertEq((await states()).slice(0, 3), running.slice(0, 3), "resumed after the exit");
   await done(s);
 }
+
+// After 30 s without pointer or key input the ambient motion rests, and the next input wakes it;
+// a spinner, a loading dot, the progress bar and the log of work in progress go on meanwhile.
+export async function ambientRest(env) {
+  const inst = instance("Resting");
+  const s = await env.open({ ...signedIn(), instances: [inst] }, undefined, { clock: true });
+  const { page } = s;
+  const plays = (selectors) =>
+    page.evaluate(
+      (list) =>
+        list.map(([sel, pseudo]) => {
+          const el = document.querySelector(sel);
+          return el ? getComputedStyle(el, pseudo).animationPlayState : null;
+        }),
+      selectors,
+    );
+  const ambient = () => plays([[".server-dot"], ["body", "::before"], [".player-card"], [".twinkle.t1"], [".player-skin"]]);
+  const work = () => plays([[".detail-head .spinner"], [".instance-row .dot.installing"]]);
+  const awake = ["running", "running", "running, running", "running", "running"];
+  const resting = ["paused", "paused", "running, paused", "paused", "paused"];
+  const emit = (ev, payload) => s.fake(([e, p]) => window.__fake.emit(e, p), [ev, payload]);
+
+  await page.locator(".player-card").waitFor();
+  await s.nav("Modpacks");
+  await page.getByRole("button", { name: "▶ Spielen" }).click();
+  await emit("install:progress", { instance_id: inst.id, stage: "libraries", current: 1, total: 10 });
+  await page.locator(".instance-row .dot.installing").waitFor();
+  // From here the page's time moves only when the journey says so; this move is the last input.
+  await s.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await page.mouse.move(400, 200);
+  await s.context.clock.runFor(29_999);
+  assertEq(await ambient(), awake, "ambient motion plays up to 30 s after the last input");
+  await s.context.clock.runFor(1);
+  assertEq(await ambient(), resting, "ambient motion rests 30 s after the last input");
+  assertEq(await work(), ["running", "running"], "the spinner and the loading dot play on");
+  await emit("install:progress", { instance_id: inst.id, stage: "libraries", current: 5, total: 10 });
+  await until(async () => (await page.locator(".progress-fill").evaluate((el) => el.style.width)) === "50%", "the progress bar moves");
+  await emit("game:log", { instance_id: inst.id, stream: "stdout", line: "resting but logging" });
+  await page.locator(".log-line", { hasText: "resting but logging" }).waitFor();
+  await emit("game:exit", { instance_id: inst.id, code: 0 });
+  await page.getByRole("button", { name: "▶ Spielen" }).waitFor();
+  assertEq(await ambient(), resting, "still resting after the game, without input");
+
+  // Each kind of input wakes the ambient motion, and the rest comes back 30 s after it.
+  const title = await page.locator("h1").boundingBox();
+  const [x, y] = [title.x + 4, title.y + 4];
+  await page.mouse.move(x, y);
+  const inputs = [
+    ["a pointer move", () => page.mouse.move(x + 8, y)],
+    ["a key", () => page.keyboard.press("Shift")],
+    ["the wheel", () => page.mouse.wheel(0, 40)],
+    ["a press", async () => {
+      await page.mouse.down();
+      await page.mouse.up();
+    }],
+  ];
+  for (const [what, act] of inputs) {
+    await s.context.clock.runFor(REST_MS);
+    assertEq(await ambient(), resting, `resting before ${what}`);
+    await act();
+    await until(async () => JSON.stringify(await ambient()) === JSON.stringify(awake), `awake after ${what}`).catch(
+      async (err) => {
+        const root = await page.evaluate(() => [document.documentElement.className, document.hasFocus(), document.visibilityState]);
+        throw new Error(`${err.message}; the root's classes, focus and visibility: ${JSON.stringify(root)}`);
+      },
+    );
+  }
+  await done(s);
+}
+
+const REST_MS = 30_000;

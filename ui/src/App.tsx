@@ -1,6 +1,7 @@
 import { useMemo, useState } from "react";
 import { PlayerCard } from "./components/PlayerCard";
 import { Sidebar } from "./components/Sidebar";
+import { UpdatePill } from "./components/UpdatePill";
 import type { Navigation, PageKey } from "./navigation";
 import { pageEntry } from "./pages";
 import { AppStoreProvider, useAppStore } from "./store/AppStore";
@@ -33,11 +34,14 @@ function Shell() {
   const sidebar = useMemo(() => <Sidebar page={page} onPage={setPage} account={active} />, [page, active]);
   const content = useMemo(() => View && <View key={page} nav={nav} />, [View, page, nav]);
   const card = useMemo(() => <PlayerCard account={active} />, [active]);
+  const notice = useMemo(() => <UpdatePill />, []);
+  // With a player card the page keeps a clear column for it (frame.css).
   return (
-    <div className="app">
+    <div className={active ? "app has-card" : "app"}>
       {sidebar}
       <main className="content">{content}</main>
       {card}
+      {notice}
     </div>
   );
 }

@@ -45,6 +45,8 @@ beforeEach(() => {
   confirmations = [];
 });
 
+const MOD = { instance_id: "i", url: "https://cdn/f.jar", filename: "f.jar", sha1: null, project_id: "p" };
+const PACK = { mrpack_url: "https://cdn/p.mrpack", project_id: "p", version_id: "v", version_number: "1.0", name: "Pack" };
 const S = { default_min_ram_mb: 1024, default_max_ram_mb: 4096, java_path: null, gc: "g1", aikar_flags: false, fast_start: false };
 
 // [method call, command, argument object exactly as sent]
@@ -68,13 +70,13 @@ const table: [string, () => Promise<unknown>, string, Record<string, unknown>][]
   ["checkUpdate", () => api.checkUpdate(), "check_update", {}],
   ["applyUpdate", () => api.applyUpdate("https://x/y"), "apply_update", { url: "https://x/y" }],
   ["listInstanceMods", () => api.listInstanceMods("i"), "list_instance_mods", { instanceId: "i" }],
-  ["installMod", () => api.installMod({ a: 1 }), "install_mod", { args: { a: 1 } }],
+  ["installMod", () => api.installMod(MOD), "install_mod", { args: MOD }],
   ["removeInstanceMod", () => api.removeInstanceMod("i", "f.jar"), "remove_instance_mod", { instanceId: "i", filename: "f.jar" }],
   ["setModEnabled", () => api.setModEnabled("i", "f.jar", false), "set_mod_enabled", { instanceId: "i", filename: "f.jar", enabled: false }],
   ["installResource sha1", () => api.installResource("i", "shaderpacks", "u", "f", "ab"), "install_resource", { instanceId: "i", subdir: "shaderpacks", url: "u", filename: "f", sha1: "ab" }],
   ["installResource null", () => api.installResource("i", "shaderpacks", "u", "f", null), "install_resource", { instanceId: "i", subdir: "shaderpacks", url: "u", filename: "f", sha1: null }],
   ["installResource absent", () => api.installResource("i", "shaderpacks", "u", "f"), "install_resource", { instanceId: "i", subdir: "shaderpacks", url: "u", filename: "f" }],
-  ["installModpack", () => api.installModpack({ b: 2 }), "install_modpack", { args: { b: 2 } }],
+  ["installModpack", () => api.installModpack(PACK), "install_modpack", { args: PACK }],
   ["setInstanceLoader", () => api.setInstanceLoader("i", "fabric"), "set_instance_loader", { id: "i", loader: "fabric" }],
   ["openInstanceFolder", () => api.openInstanceFolder("i"), "open_instance_folder", { instanceId: "i" }],
   ["analyzeCrash", () => api.analyzeCrash("i"), "analyze_crash", { instanceId: "i" }],

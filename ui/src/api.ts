@@ -2,7 +2,7 @@
 // argument keys. Parameters left undefined are left out of the argument object.
 import { invoke, subscribe } from "./bridge";
 import type { ArgsOf, CommandName, EventName, Events, ResultOf } from "./contract";
-import type { AppSettings, JoinServer, Loader } from "./types";
+import type { AppSettings, InstallModArgs, InstallModpackArgs, JoinServer, Loader } from "./types";
 
 function call<K extends CommandName>(name: K, ...rest: {} extends ArgsOf<K> ? [ArgsOf<K>?] : [ArgsOf<K>]) {
   const args = (rest[0] ?? {}) as Record<string, unknown>;
@@ -34,7 +34,7 @@ export const api = {
   checkUpdate: () => call("check_update"),
   applyUpdate: (url: string) => call("apply_update", { url }),
   listInstanceMods: (instanceId: string) => call("list_instance_mods", { instanceId }),
-  installMod: (args: unknown) => call("install_mod", { args }),
+  installMod: (args: InstallModArgs) => call("install_mod", { args }),
   removeInstanceMod: (instanceId: string, filename: string) =>
     call("remove_instance_mod", { instanceId, filename }),
   setModEnabled: (instanceId: string, filename: string, enabled: boolean) =>
@@ -46,7 +46,7 @@ export const api = {
     filename: string,
     sha1?: string | null,
   ) => call("install_resource", { instanceId, subdir, url, filename, sha1 }),
-  installModpack: (args: unknown) => call("install_modpack", { args }),
+  installModpack: (args: InstallModpackArgs) => call("install_modpack", { args }),
   setInstanceLoader: (id: string, loader: Loader) =>
     call("set_instance_loader", { id, loader }),
   openInstanceFolder: (instanceId: string) => call("open_instance_folder", { instanceId }),

@@ -1,3 +1,5 @@
+/// <reference types="node" />
+import { readdirSync, readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { errorText } from "./bridge";
 import { crashSummary, describeIssue, fixableCount, oomTarget, repairIssue, type CrashIssue } from "./crash";
@@ -12,6 +14,10 @@ const inst = (max_ram_mb: number): Instance => ({
   max_ram_mb,
   created_at: "2026-01-01T00:00:00Z",
 });
+
+// An issue of a kind that a newer back end might answer.
+const later = (reason?: string) =>
+  ({ kind: "wrong_java", ...(reason === undefined ? {} : { reason }) }) as unknown as CrashIssue;
 
 describe("describeIssue", () => {
   it.each<[string, CrashIssue, number, string[], string | null, boolean]>([
@@ -39,6 +45,10 @@ describe("describeIssue", () => {
       ["⚡", "Nicht genug RAM", "Erhöht max RAM von 32.0 GB auf 32.0 GB"], "RAM erhöhen", true],
     ["unknown", { kind: "unknown", reason: "x".repeat(300) }, 4096,
       ["❓", "Unbekannter Crash", "x".repeat(200)], null, false],
+    ["a kind this page does not know, with a reason", later("r"), 4096,
+      ["❓", "Unbekannter Crash", "r"], null, false],
+    ["a kind this page does not know, without a reason", later(), 4096,
+      ["❓", "Unbekannter Crash", ""], null, false],
   ])("%s", (_, issue, max, [icon, title, description], fixLabel, fixOffered) => {
     expect(describeIssue(issue, inst(max))).toEqual({ icon, title, description, fixLabel, fixOffered });
   });
@@ -59,6 +69,7 @@ describe("crashSummary", () => {
     [[m], "1 Problem erkannt · 1 davon auto-fixbar", 1],
     [[m, u], "2 Probleme erkannt · 1 davon auto-fixbar", 1],
     [[m, c, u], "3 Probleme erkannt · 2 davon auto-fixbar", 2],
+    [[later(), u], "2 Probleme erkannt · 1 davon auto-fixbar", 1],
   ])("%j", (issues, text, k) => {
     expect(crashSummary(issues)).toBe(text);
     expect(fixableCount(issues)).toBe(k);
@@ -90,6 +101,8 @@ describe("repairIssue", () => {
     ["oom 32768", { kind: "out_of_memory" }, 32768, true, ["oom", "i1", 32768], "ok"],
     ["unknown", { kind: "unknown", reason: "r" }, 4096, true, null,
       "Error: Diesen Crash können wir nicht automatisch fixen"],
+    ["a kind this page does not know", later("r"), 4096, true, null,
+      "Error: Diesen Crash können wir nicht automatisch fixen"],
   ])("%s", async (_, issue, max, answer, call, result) => {
     calls.length = 0;
     expect(await outcome(repairIssue(issue, inst(max), fix(answer)))).toBe(result);
@@ -104,4 +117,19 @@ describe("repairIssue", () => {
   });
 
   it("caps the new maximum at 32 GB", () => expect(oomTarget(40000)).toBe(32768));
+});
+
+describe("the back end's answers", () => {
+  // Every issue in the back end's corpus of crash logs is named by the row of its own kind, with
+  // every field that row reads present.
+  const corpus = new URL("../../tests/testdata/crash/", import.meta.url);
+  const issues: CrashIssue[] = readdirSync(corpus).flatMap((dir) =>
+    JSON.parse(readFileSync(new URL(`${dir}/expected.json`, corpus), "utf8")),
+  );
+
+  it.each(issues.map((i) => [i.kind, i] as const))("%s", (kind, issue) => {
+    const text = describeIssue(issue, inst(4096));
+    expect(text.title === "Unbekannter Crash").toBe(kind === "unknown");
+    expect(`${text.title} ${text.description}`).not.toContain("undefined");
+  });
 });

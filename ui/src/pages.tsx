@@ -1,6 +1,6 @@
 // The page registry: one entry per page key, in navigation order. An entry without a view shows
 // an empty content area.
-import type { ComponentType, ReactNode } from "react";
+import { useEffect, useState, type ComponentType, type ReactNode } from "react";
 import {
   BookIcon,
   CogIcon,
@@ -13,16 +13,53 @@ import {
   TeamIcon,
 } from "./components/Icons";
 import type { PageKey, PageProps } from "./navigation";
-import { AccountsPage } from "./pages/AccountsPage";
-import { DiscoverPage } from "./pages/DiscoverPage";
 import { HomePage } from "./pages/HomePage";
-import { LibraryPage } from "./pages/LibraryPage";
-import { ServerPage } from "./pages/ServerPage";
-import { SettingsPage } from "./pages/SettingsPage";
-import { SkinPage } from "./pages/SkinPage";
-import { TeamPage } from "./pages/TeamPage";
 import { bounded } from "./components/PageBoundary";
-import { TuningPage } from "./pages/TuningPage";
+
+/**
+ * A page that the first view does not show: its code is a chunk of its own, fetched and run on
+ * the page's first visit, so that the start parses and keeps only the shell and Home. The content
+ * area stays empty for the few milliseconds the embedded chunk takes; later visits show the page
+ * at once. A chunk that cannot be loaded fails like a page that cannot be drawn.
+ */
+function onFirstVisit(load: () => Promise<ComponentType<PageProps>>): ComponentType<PageProps> {
+  let view: ComponentType<PageProps> | null = null;
+  let loading: Promise<ComponentType<PageProps>> | null = null;
+  return function FirstVisit(props: PageProps) {
+    const [failure, setFailure] = useState<{ error: unknown } | null>(null);
+    const [, setLoaded] = useState(false);
+    useEffect(() => {
+      if (view) return;
+      let alive = true;
+      loading ??= load();
+      loading.then(
+        (loaded) => {
+          view = loaded;
+          if (alive) setLoaded(true);
+        },
+        (error: unknown) => {
+          loading = null;
+          if (alive) setFailure({ error });
+        },
+      );
+      return () => {
+        alive = false;
+      };
+    }, []);
+    if (failure) throw failure.error;
+    const View = view;
+    return View ? <View {...props} /> : null;
+  };
+}
+
+const LibraryPage = onFirstVisit(() => import("./pages/LibraryPage").then((m) => m.LibraryPage));
+const DiscoverPage = onFirstVisit(() => import("./pages/DiscoverPage").then((m) => m.DiscoverPage));
+const ServerPage = onFirstVisit(() => import("./pages/ServerPage").then((m) => m.ServerPage));
+const AccountsPage = onFirstVisit(() => import("./pages/AccountsPage").then((m) => m.AccountsPage));
+const TeamPage = onFirstVisit(() => import("./pages/TeamPage").then((m) => m.TeamPage));
+const SkinPage = onFirstVisit(() => import("./pages/SkinPage").then((m) => m.SkinPage));
+const TuningPage = onFirstVisit(() => import("./pages/TuningPage").then((m) => m.TuningPage));
+const SettingsPage = onFirstVisit(() => import("./pages/SettingsPage").then((m) => m.SettingsPage));
 
 export type { PageKey } from "./navigation";
 

@@ -1,4 +1,6 @@
-// Records the page receives from the back end (snake-case keys as the back end writes them).
+// Records the page receives from the back end and the records it sends inside the arguments
+// (snake-case keys as the back end writes and reads them). contract.ts holds each against the
+// back end's field lists (contract.json).
 
 export type Loader = "vanilla" | "fabric" | "forge" | "quilt" | "neoforge";
 
@@ -41,6 +43,7 @@ export interface VersionEntry {
   type: string;
   url: string;
   time?: string;
+  // Spelled as in the game's version manifest, unlike the snake-case keys around it.
   releaseTime?: string;
   sha1: string;
 }
@@ -113,4 +116,61 @@ export interface InstalledMod {
   version_number: string | null;
   project_title: string | null;
   icon_url: string | null;
+}
+
+export interface UpdateInfo {
+  current_version: string;
+  latest_version: string;
+  download_url: string;
+  notes: string | null;
+  update_available: boolean;
+}
+
+export interface SkinInfo {
+  url: string;
+  variant: string;
+}
+
+export interface GpuInfo {
+  vendor: string;
+  name: string;
+  supports_mesh_shaders: boolean;
+}
+
+export interface UltraBoostResult {
+  options_written: boolean;
+  sodium_written: boolean;
+  gpu_registry_set: boolean;
+  aikar_enabled: boolean;
+}
+
+export interface MegaBoostResult {
+  gpu: GpuInfo;
+  fps_mods: FpsBoostResult;
+  nvidium_installed: boolean;
+  ultra_boost: UltraBoostResult;
+}
+
+/** The `args` of install_mod; the origin is stored only when project, version and number are all given. */
+export interface InstallModArgs {
+  instance_id: string;
+  url: string;
+  filename: string;
+  sha1?: string | null;
+  project_id?: string | null;
+  version_id?: string | null;
+  version_number?: string | null;
+  project_title?: string | null;
+  icon_url?: string | null;
+}
+
+/** The `args` of install_modpack; `sha1`, the pack file's digest, is a key of the object form only. */
+export interface InstallModpackArgs {
+  mrpack_url: string;
+  project_id: string;
+  version_id: string;
+  version_number: string;
+  name?: string | null;
+  icon_url?: string | null;
+  sha1?: string | null;
 }

@@ -1,12 +1,8 @@
 // The update notice's states and their changes.
 
-export interface UpdateInfo {
-  current_version: string;
-  latest_version: string;
-  download_url: string;
-  notes: string | null;
-  update_available: boolean;
-}
+import type { UpdateInfo } from "./types";
+
+export type { UpdateInfo };
 
 export type PillState =
   | { kind: "checking" }

@@ -74,6 +74,7 @@ struct HeaderSink {
 // outlive the transfer.
 curl_slist* prepare(CURL* h, const Request& r) {
   curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  if (!r.follow_redirects) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   if (r.method == "GET") {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (r.method == "HEAD") {
@@ -211,6 +212,11 @@ std::string Response::header(std::string_view name) const {
   return {};
 }
 
+LauncherError too_large_error(const std::string& url, std::uint64_t limit) {
+  return LauncherError::http("error reading response body for url (" + url +
+                             "): response body larger than " + std::to_string(limit) + " bytes");
+}
+
 Status Response::error_for_status() const {
   if (status < 400 || status > 599) return {};
   return LauncherError::http(
@@ -224,6 +230,8 @@ Client::Client(ClientOptions options)
 Client::~Client() = default;
 
 Result<Response> Client::send(const Request& r) {
+  if (r.url.find('\0') != std::string::npos)
+    return detail::send_error(r.url, CURLE_URL_MALFORMAT, nullptr);
   Response resp;
   HeaderSink sink;
   Handle h(impl_, r);
@@ -248,10 +256,7 @@ Result<Response> Client::send(const Request& r) {
   curl_easy_setopt(h.h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.document_timeout.count()));
   CURLcode rc = curl_easy_perform(h.h);
   curl_easy_getinfo(h.h, CURLINFO_RESPONSE_CODE, &resp.status);
-  if (body.too_large)
-    return LauncherError::http("error reading response body for url (" + r.url +
-                               "): response body larger than " +
-                               std::to_string(options_.max_document_bytes) + " bytes");
+  if (body.too_large) return too_large_error(r.url, options_.max_document_bytes);
   if (rc != CURLE_OK) {
     // A status line seen means the failure came while reading the body.
     if (resp.status > 0 && !(resp.status >= 300 && resp.status < 400))
@@ -299,6 +304,8 @@ struct StreamState {
 Result<long> Client::stream(const Request& r,
                             const std::function<bool(long, const Headers&)>& on_headers,
                             const std::function<bool(std::string_view)>& on_chunk) {
+  if (r.url.find('\0') != std::string::npos)
+    return detail::send_error(r.url, CURLE_URL_MALFORMAT, nullptr);
   Handle h(impl_, r);
   StreamState st;
   st.h = h.h;

@@ -6,7 +6,9 @@
 // store and never logs headers or bodies. Limits, so that no server can hold a caller for ever
 // or fill its memory: a connect timeout; a document (send()) ends after `document_timeout` in
 // all and may not be larger than `max_document_bytes`; every transfer, file downloads included,
-// ends when it moves fewer than `min_transfer_bytes` in `min_transfer_window`.
+// ends when it moves fewer than `min_transfer_bytes` in `min_transfer_window`; a file download of
+// the engine whose size is not known (platform::DownloadJob::size) ends at `max_file_bytes`, also
+// when the server announces more or no length at all.
 //
 // Error texts (LauncherError::Http) name the address, and for a refused status the status:
 //   "error sending request for url (<url>): <curl's reason>"
@@ -15,6 +17,7 @@
 //   "error reading response body for url (<url>): <curl's reason>"  (also a body shorter than
 //                                                                    its Content-Length)
 //   "error reading response body for url (<url>): response body larger than <n> bytes"
+//                                                   (a document, or a file of unknown size)
 //   "error decoding response body"
 //
 // A client is safe for concurrent use; its requests share one pool of connections, DNS answers
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,11 +40,20 @@ namespace http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// A file from outside whose size is not known (a mod, a resource, a modpack's file) may not grow
+// past 1 GiB on disk.
+inline constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
+
+// "error reading response body for url (<url>): response body larger than <limit> bytes".
+LauncherError too_large_error(const std::string& url, std::uint64_t limit);
+
 struct Request {
   std::string method = "GET";
-  std::string url;
+  std::string url;  // an address holding a NUL byte is malformed, never cut short
   Headers headers;
   std::string body;
+  // False: a redirect is the answer itself (its status and Location header), not followed.
+  bool follow_redirects = true;
 };
 
 struct Response {
@@ -69,6 +82,7 @@ struct ClientOptions {
   std::uint64_t max_document_bytes = 64ull << 20;
   std::uint64_t min_transfer_bytes = 1000;
   std::chrono::seconds min_transfer_window{30};
+  std::uint64_t max_file_bytes = kMaxFileBytes;
 };
 
 class Client {
@@ -118,7 +132,21 @@ inline bool is_success(long status) {
 const char* reason_phrase(long status);
 
 // Success when libcurl's URL parser accepts the address; otherwise LauncherError::Other with the
-// parser's message.
+// parser's message (also for an address holding a NUL byte).
 Status check_url(const std::string& url);
+
+// An address as libcurl reads it, so as the request would go out.
+struct UrlParts {
+  std::string scheme;     // lower case
+  std::string host;       // an IPv6 address in brackets
+  bool userinfo = false;  // a user name or password before the host
+};
+// The parts, or LauncherError::Other as check_url gives it.
+Result<UrlParts> url_parts(const std::string& url);
+// A Location header's address against the address that answered with it.
+Result<std::string> resolve_url(const std::string& base, const std::string& reference);
+
+// The body length that headers announce (Content-Length); none when absent or not a number.
+std::optional<std::uint64_t> announced_length(const Headers& headers);
 
 }  // namespace http

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/embed/assets.hpp"
@@ -112,7 +114,8 @@ TEST(AssetStore, BrotliRoundTrip) {
 }
 
 // The table built into the launcher: the shell is there, every file decompresses to its stored
-// size, and each carries the MIME type its name gives.
+// size, each carries the MIME type its name gives, and every script and stylesheet is named by
+// the shell or, for a page fetched on its first visit, by another script.
 TEST(EmbeddedAssets, TableIsComplete) {
   auto table = assets::embedded();
   ASSERT_FALSE(table.empty());
@@ -122,15 +125,22 @@ TEST(EmbeddedAssets, TableIsComplete) {
   auto html = assets::decompress(*shell);
   ASSERT_TRUE(html);
   EXPECT_NE(html->find("<div id=\"root\"></div>"), std::string::npos);
+  auto ends = [](std::string_view p, std::string_view s) {
+    return p.size() >= s.size() && p.substr(p.size() - s.size()) == s;
+  };
+  std::vector<std::pair<std::string_view, std::string>> scripts;
+  for (const auto& a : table) {
+    if (!ends(a.path, ".js")) continue;
+    auto body = assets::decompress(a);
+    ASSERT_TRUE(body) << a.path;
+    scripts.emplace_back(a.path, std::move(*body));
+  }
   bool script = false, style = false;
   for (const auto& a : table) {
     auto body = assets::decompress(a);
     ASSERT_TRUE(body) << a.path;
     EXPECT_EQ(body->size(), a.raw_size);
     std::string_view p = a.path;
-    auto ends = [&](std::string_view s) {
-      return p.size() >= s.size() && p.substr(p.size() - s.size()) == s;
-    };
     // The MIME type that the name gives.
     const std::pair<std::string_view, std::string_view> kinds[] = {{".html", "text/html"},
                                                                    {".js", "text/javascript"},
@@ -138,16 +148,20 @@ TEST(EmbeddedAssets, TableIsComplete) {
                                                                    {".svg", "image/svg+xml"},
                                                                    {".png", "image/png"}};
     for (auto [ext, mime] : kinds) {
-      if (ends(ext)) {
+      if (ends(p, ext)) {
         EXPECT_EQ(a.mime, mime) << p;
       }
     }
-    script = script || ends(".js");
-    style = style || ends(".css");
-    // The shell refers to the script and the stylesheet by their keys.
-    if (ends(".js") || ends(".css")) {
-      EXPECT_NE(html->find("/" + std::string(p)), std::string::npos) << p;
-    }
+    if (!ends(p, ".js") && !ends(p, ".css")) continue;
+    // The shell refers to its script and the stylesheet by their keys.
+    const bool in_shell = html->find("/" + std::string(p)) != std::string::npos;
+    script = script || (in_shell && ends(p, ".js"));
+    style = style || (in_shell && ends(p, ".css"));
+    const std::string name(p.substr(p.rfind('/') + 1));
+    bool in_script = false;
+    for (const auto& [other, text] : scripts)
+      in_script = in_script || (other != p && text.find(name) != std::string::npos);
+    EXPECT_TRUE(in_shell || in_script) << p << " is named by nothing";
   }
   EXPECT_TRUE(script);
   EXPECT_TRUE(style);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "config/version.hpp"
 #include "core/sha1.hpp"
+#include "platform/download_engine.hpp"
 #include "platform/http/client.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
@@ -156,6 +159,47 @@ TEST(HttpClient, RefusesOtherProtocolsAlsoOnRedirects) {
         << r.error().payload();
     EXPECT_EQ(r.error().payload().find("secret\n"), std::string::npos);
   }
+}
+
+TEST(HttpClient, AnAddressWithANulByteIsRefusedWhole) {
+  FixtureServer srv;
+  srv.add_file("/a.jar", "the file before the NUL byte");
+  testing_support::TempDir dir;
+  http::Client client;
+  const std::string url = srv.url("/a.jar") + std::string(1, '\0') + "/../b.jar";
+  const std::string error = "http: error sending request for url (" + url +
+                            "): URL using bad/illegal format or missing URL";
+  struct Case {
+    std::string name;
+    std::function<Status()> fetch;
+  } cases[] = {
+      {"document",
+       [&]() -> Status {
+         auto r = client.get(url);
+         if (!r) return std::move(r).error();
+         return {};
+       }},
+      {"stream",
+       [&]() -> Status {
+         auto r = client.stream(
+             {"GET", url, {}, {}}, [](long, const http::Headers&) { return true; },
+             [](std::string_view) { return true; });
+         if (!r) return std::move(r).error();
+         return {};
+       }},
+      {"file",
+       [&] {
+         return platform::download(client, {url, dir.path() / "a.jar", {}, {}, {}, {}, {}});
+       }},
+  };
+  for (const auto& c : cases) {
+    Status st = c.fetch();
+    ASSERT_FALSE(st) << c.name;
+    EXPECT_EQ(st.error().text(), error) << c.name;
+  }
+  EXPECT_FALSE(http::check_url(url));
+  EXPECT_TRUE(srv.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.jar"));
 }
 
 TEST(HttpClient, ConnectionRefusedNamesTheAddress) {

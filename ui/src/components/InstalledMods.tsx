@@ -139,29 +139,31 @@ export function InstalledMods(props: { instance: Instance }) {
                 {m.enabled ? "" : " · deaktiviert"}
               </div>
             </div>
-            {offer && (
+            <div className="installed-mod-actions">
+              {offer && (
+                <button
+                  type="button"
+                  className="btn primary small-btn mod-update-btn"
+                  title={`Update auf ${offer.version_number}`}
+                  disabled={off}
+                  onClick={() => update(m)}
+                >
+                  <span>↑ {offer.version_number}</span>
+                </button>
+              )}
               <button
                 type="button"
-                className="btn primary small-btn"
-                title={`Update auf ${offer.version_number}`}
+                className={`toggle-switch${m.enabled ? " on" : ""}`}
+                title={m.enabled ? "Deaktivieren" : "Aktivieren"}
                 disabled={off}
-                onClick={() => update(m)}
+                onClick={() => toggle(m)}
               >
-                ↑ {offer.version_number}
+                <span className="toggle-knob" />
               </button>
-            )}
-            <button
-              type="button"
-              className={`toggle-switch${m.enabled ? " on" : ""}`}
-              title={m.enabled ? "Deaktivieren" : "Aktivieren"}
-              disabled={off}
-              onClick={() => toggle(m)}
-            >
-              <span className="toggle-knob" />
-            </button>
-            <button type="button" className="btn ghost danger" disabled={off} onClick={() => remove(m.filename)}>
-              ✕
-            </button>
+              <button type="button" className="btn ghost danger" disabled={off} onClick={() => remove(m.filename)}>
+                ✕
+              </button>
+            </div>
           </div>
         );
       })}

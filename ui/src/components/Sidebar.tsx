@@ -3,7 +3,6 @@ import { logFailure, openExternal } from "../bridge";
 import { APP_VERSION, PRODUCT_NAME, avatarUrl, endpoints, hostOf, safeImageSrc } from "../config";
 import type { Account } from "../types";
 import { PAGES, type PageKey } from "../pages";
-import { UpdatePill } from "./UpdatePill";
 
 function NavButton(props: {
   label: string;
@@ -64,7 +63,7 @@ function AccountTag({ account }: { account: Account | null }) {
   return (
     <div className="account-tag">
       {src && (
-        <img src={src} alt="" width={36} height={36} style={{ width: 36, height: 36, borderRadius: 6 }} />
+        <img src={src} alt="" width={36} height={36} />
       )}
       <div>
         <div className="username">{account.username}</div>
@@ -116,7 +115,6 @@ export function Sidebar(props: {
       </a>
       <ServerBox />
       <AccountTag account={props.account} />
-      <UpdatePill />
     </aside>
   );
 }

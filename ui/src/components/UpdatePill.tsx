@@ -1,5 +1,4 @@
 import { useEffect, useReducer, useRef, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { api, onEvent } from "../api";
 import { percentText, pillReducer } from "../updatePill";
 
@@ -7,12 +6,10 @@ export const CHECK_EVERY_MS = 1_800_000;
 
 /**
  * The floating offer of a newer release: checks at once and every 30 minutes. It floats over the
- * window's top right corner, so it is drawn into the document's body rather than the sidebar
- * (whose backdrop filter would make it the box a fixed element is placed in).
+ * window's top right corner among the app's other parts, below the dialogs of the pages.
  */
 export function UpdatePill() {
-  const pill = usePill();
-  return pill && createPortal(pill, document.body);
+  return usePill();
 }
 
 function usePill(): ReactNode {

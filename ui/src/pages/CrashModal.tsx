@@ -54,6 +54,7 @@ export function CrashModal(props: {
 }) {
   const { instance, analysis } = props;
   const issues = analysis.issues;
+  // One index: a repair started while another runs takes the mark, and the end of either clears it.
   const [busy, setBusy] = useState<number | null>(null);
   const [fixed, setFixed] = useState<ReadonlySet<number>>(new Set());
   const [error, setError] = useState<string | null>(null);
@@ -102,7 +103,7 @@ export function CrashModal(props: {
             ))
           )}
         </div>
-        <button type="button" className="btn ghost small-btn" onClick={() => setLogOpen((o) => !o)}>
+        <button type="button" className="btn ghost small-btn log-toggle" onClick={() => setLogOpen((o) => !o)}>
           {logOpen ? "▾ Log einklappen" : "▸ Log anzeigen"}
         </button>
         {logOpen && <pre className="crash-log">{analysis.raw_excerpt}</pre>}

@@ -230,7 +230,7 @@ function InstanceRow(props: { inst: Instance; active: boolean; onClick: () => vo
           {firstLetter(inst.name)}
         </div>
       )}
-      <div>
+      <div className="instance-meta-block">
         <div className="instance-name">{inst.name}</div>
         <div className="instance-meta">
           {inst.loader} · {inst.version_id}

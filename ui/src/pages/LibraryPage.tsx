@@ -1,4 +1,4 @@
-import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { api, onEvent } from "../api";
 import { errorText, logFailure } from "../bridge";
 import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
@@ -49,21 +49,32 @@ function PlayButton(props: { state: RunState; onPlay: () => void; onStop: () => 
   );
 }
 
-function LogPane({ lines, log }: { lines: LogLine[]; log: LogLine[] }) {
-  const end = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    end.current?.scrollIntoView({ behavior: "smooth", block: "nearest" });
-  }, [log]);
+/**
+ * The log of one instance. A new line of it scrolls the pane to its end when the pane was at its
+ * end (a player who scrolled up to read stays where they are); nothing around the pane moves, and
+ * lines of other instances move nothing.
+ */
+function LogPane({ lines }: { lines: LogLine[] }) {
+  const pane = useRef<HTMLDivElement>(null);
+  // The pane's content height before the last lines came: it was at its end when its view
+  // reached that height.
+  const height = useRef(0);
+  const last = lines[lines.length - 1];
+  useLayoutEffect(() => {
+    const p = pane.current;
+    if (!p) return;
+    if (p.scrollTop + p.clientHeight >= height.current - 4) p.scrollTop = p.scrollHeight;
+    height.current = p.scrollHeight;
+  }, [last]);
   return (
     <div className="detail-card">
       <div className="detail-card-title">Spiel-Log</div>
-      <div className="log-pane">
+      <div className="log-pane" ref={pane}>
         {lines.map((l, i) => (
           <div key={i} className={`log-line ${l.stream}`}>
             {l.line}
           </div>
         ))}
-        <div ref={end} />
       </div>
     </div>
   );
@@ -224,6 +235,7 @@ export function LibraryPage({ nav }: PageProps) {
               onOpenFolder={() => void api.openInstanceFolder(selected.id).catch(logFailure("open_instance_folder"))}
               onDelete={() => remove(selected)}
               onChanged={() => reload()}
+              onOpenDiscover={() => nav.show("discover")}
               fpsButton={
                 selected.loader !== "vanilla" && (
                   <FpsBoostButton disabled={fps.running} onClick={() => fps.start(selected.id)} />
@@ -271,6 +283,7 @@ function InstanceDetail(props: {
   onOpenFolder: () => void;
   onDelete: () => void;
   onChanged: () => void;
+  onOpenDiscover: () => void;
   fpsButton: ReactNode;
 }) {
   const { inst, state } = props;
@@ -329,11 +342,16 @@ function InstanceDetail(props: {
       </div>
       {inst.loader !== "vanilla" && (
         <div className="detail-card">
-          <div className="detail-card-title">Installierte Mods</div>
+          <div className="detail-card-title with-action">
+            Installierte Mods
+            <button type="button" className="btn small-btn add-mod-btn" onClick={props.onOpenDiscover}>
+              + Mod hinzufügen
+            </button>
+          </div>
           <InstalledMods instance={inst} />
         </div>
       )}
-      {lines.length > 0 && <LogPane lines={lines} log={props.log} />}
+      {lines.length > 0 && <LogPane key={inst.id} lines={lines} />}
     </>
   );
 }

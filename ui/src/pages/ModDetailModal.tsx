@@ -54,10 +54,11 @@ export function ModDetailModal(props: {
 
   useEffect(() => onEvent("install:progress", (p) => setProgress(p)), []);
 
+  // The busy mark is one value: the end of any install clears it, also when a later one moved it.
   const finish = (v: CatalogueVersion, err: unknown | null) => {
     if (err === null) setInstalled((s) => new Set(s).add(v.id));
     else setError(errorText(err));
-    setBusy((b) => (b === v.id ? null : b));
+    setBusy(null);
   };
 
   const installMod = async (v: CatalogueVersion) => {

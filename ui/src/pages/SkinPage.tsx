@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { api } from "../api";
 import { errorText, logFailure } from "../bridge";
 import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../config";
-import { PAUSED_CLASS } from "../idle";
+import { ambientStill } from "../idle";
 import { checkSkinFile, type ChosenSkin } from "../skinFile";
 import { activeAccount } from "../store/appState";
 import { useAppStore } from "../store/AppStore";
@@ -21,15 +21,16 @@ function readSkinInfo(v: unknown): SkinInfo | null {
 const TICK_MS = 60;
 
 /**
- * A tick counter that runs while the page is shown and the page's endless animations play: it
- * holds still while the window is unfocused or hidden or a game runs (idle.ts).
+ * A tick counter that runs while the page is shown and the page's ambient motion plays: it holds
+ * still while the window is unfocused or hidden or a game runs, and while the window rests
+ * (idle.ts).
  */
 function useTick(): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
     let timer: number | null = null;
     const sync = () => {
-      const still = document.hidden || document.documentElement.classList.contains(PAUSED_CLASS);
+      const still = document.hidden || ambientStill(document.documentElement.classList);
       if (still && timer !== null) {
         window.clearInterval(timer);
         timer = null;
@@ -60,6 +61,9 @@ export function SkinPage() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
+  // Where the texts stand: beside the drop zone for the file check and the upload, under the
+  // reset button for the reset, so that they appear where the player acted.
+  const [messagesAt, setMessagesAt] = useState<"new" | "current">("new");
   const tick = useTick();
   const picker = useRef<HTMLInputElement>(null);
   // The account whose answers may still land; answers for any other are dropped.
@@ -96,6 +100,7 @@ export function SkinPage() {
     const forUuid = uuid;
     void checkSkinFile(file).then((r) => {
       if (live.current !== forUuid) return;
+      setMessagesAt("new");
       if (!r.ok) {
         setError(r.error);
         return;
@@ -109,6 +114,7 @@ export function SkinPage() {
   const upload = async () => {
     if (!uuid || !chosen || busy) return;
     setBusy(true);
+    setMessagesAt("new");
     setError(null);
     setSuccess(null);
     try {
@@ -128,6 +134,7 @@ export function SkinPage() {
     if (!uuid || busy) return;
     if (!window.confirm("Skin wirklich auf Default (Steve) zurücksetzen?")) return;
     setBusy(true);
+    setMessagesAt("current");
     setError(null);
     setSuccess(null);
     try {
@@ -157,6 +164,12 @@ export function SkinPage() {
     e.preventDefault();
     check(e.dataTransfer.files[0]);
   };
+  const messages = (
+    <>
+      {error !== null && <div className="alert error">{error}</div>}
+      {success !== null && <div className="alert ok">{success}</div>}
+    </>
+  );
   const skinSite = endpoints.skin_site;
   const profileSkins = `${endpoints.profile_site}/skins`;
   const gallery = `${endpoints.skin_gallery}/skins/`;
@@ -180,6 +193,7 @@ export function SkinPage() {
           <button type="button" className="btn ghost" disabled={busy} onClick={() => void reset()}>
             Auf Default zurücksetzen
           </button>
+          {messagesAt === "current" && messages}
         </div>
         <div className="skin-card">
           <h3>Neuer Skin</h3>
@@ -206,6 +220,7 @@ export function SkinPage() {
               </div>
             )}
           </div>
+          {messagesAt === "new" && messages}
           <input
             ref={picker}
             type="file"
@@ -244,8 +259,6 @@ export function SkinPage() {
           </button>
         </div>
       </div>
-      {error !== null && <div className="alert error">{error}</div>}
-      {success !== null && <div className="alert ok">{success}</div>}
       <details className="skin-info">
         <summary>Wo finde ich Skins?</summary>
         <ul>

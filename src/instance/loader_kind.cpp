@@ -1,4 +1,4 @@
-#include "loader/kind.hpp"
+#include "instance/loader_kind.hpp"
 
 #include <string_view>
 #include <vector>
@@ -16,6 +16,10 @@ namespace json {
 
 Result<Loader> Reader<Loader>::read(const Value& v) {
   return static_cast<Loader>(TRY(read_variant(v, kLoaderNames)));
+}
+
+std::string Describe<Loader>::type(Schema&) {
+  return Schema::choice(kLoaderNames);
 }
 
 }  // namespace json
