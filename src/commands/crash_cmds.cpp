@@ -7,7 +7,7 @@
 
 namespace commands {
 
-Result<crash::CrashAnalysis> analyze_crash(Ctx& c, std::string instance_id) {
+Result<crash::CrashAnalysis> analyze_crash(Ctx& c, PlainArg instance_id) {
   const Paths& paths = *c.state.paths;
   return platform::blocking(
       [&]() -> Result<crash::CrashAnalysis> { return crash::analyze(paths, instance_id); });
@@ -23,7 +23,7 @@ Result<bool> fix_outdated_mod(Ctx& c, std::string instance_id, std::string mod_i
   return fix_missing_mod(c, std::move(instance_id), std::move(mod_id));
 }
 
-Status fix_crashing_mod(Ctx& c, std::string instance_id, std::string filename) {
+Status fix_crashing_mod(Ctx& c, PlainArg instance_id, FileArg filename) {
   return mods::set_enabled(*c.state.paths, instance_id, filename, false);
 }
 

@@ -5,15 +5,15 @@
 
 namespace commands {
 
-Result<std::vector<mods::InstalledMod>> list_instance_mods(Ctx& c, std::string instance_id) {
+Result<std::vector<mods::InstalledMod>> list_instance_mods(Ctx& c, PlainArg instance_id) {
   return mods::list(*c.state.paths, instance_id);
 }
 
-Status set_mod_enabled(Ctx& c, std::string instance_id, std::string filename, bool enabled) {
+Status set_mod_enabled(Ctx& c, PlainArg instance_id, FileArg filename, bool enabled) {
   return mods::set_enabled(*c.state.paths, instance_id, filename, enabled);
 }
 
-Status remove_instance_mod(Ctx& c, std::string instance_id, std::string filename) {
+Status remove_instance_mod(Ctx& c, PlainArg instance_id, FileArg filename) {
   return mods::remove(*c.state.paths, instance_id, filename);
 }
 
@@ -34,9 +34,8 @@ Result<std::string> install_modpack(Ctx& c, InstallModpackArgs req) {
                                   *c.state.instance_store, c.state.running_games);
 }
 
-Result<std::string> install_resource(Ctx& c, std::string instance_id, std::string subdir,
-                                     std::string url, std::string filename,
-                                     std::optional<std::string> sha1) {
+Result<std::string> install_resource(Ctx& c, PlainArg instance_id, PlainArg subdir, std::string url,
+                                     FileArg filename, std::optional<std::string> sha1) {
   return mods::install_resource(*c.state.client, *c.state.paths, instance_id, subdir, url, filename,
                                 sha1);
 }

@@ -56,32 +56,32 @@ Status tuning_set_aikar_flags(Ctx& c, bool enabled) {
   return set_setting(*c.state.app_settings, *c.state.paths, &AppSettings::aikar_flags, enabled);
 }
 
-Result<tuning::PvpBoostResult> tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
+Result<tuning::PvpBoostResult> tuning_set_pvp_boost(Ctx& c, PlainArg instance_id, bool enable) {
   return tuning::run_pvp_boost(*c.state.paths, *c.state.instance_store, instance_id, enable);
 }
 
-Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, std::string instance_id) {
+Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, PlainArg instance_id) {
   return tuning::run_ultra_boost(boost_target(c), instance_id);
 }
 
-Result<tuning::RevertResult> tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
+Result<tuning::RevertResult> tuning_revert_ultra_boost(Ctx& c, PlainArg instance_id) {
   return tuning::run_ultra_revert(boost_target(c), instance_id);
 }
 
 Result<std::vector<tuning::ResourcePackInfo>> tuning_list_resourcepacks(Ctx& c,
-                                                                        std::string instance_id) {
-  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+                                                                        PlainArg instance_id) {
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
   return tuning::list_resourcepacks(*c.state.paths, folder);
 }
 
-Status tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
+Status tuning_set_resourcepack_enabled(Ctx& c, PlainArg instance_id, FileArg filename,
                                        bool enabled) {
-  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
   return tuning::set_resourcepack_enabled(*c.state.paths, folder, filename, enabled);
 }
 
-Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
-  const auto folder = TRY(safe::PlainName::parse(instance_id, LauncherError::instance_not_found));
+Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, PlainArg instance_id) {
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
   return tuning::disable_all_resourcepacks(*c.state.paths, folder);
 }
 
