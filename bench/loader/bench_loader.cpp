@@ -66,7 +66,7 @@ double curl_fetch(const std::vector<std::string>& urls, const fs::path& dir) {
 struct Timeline {
   std::mutex mu;
   std::vector<std::pair<std::string, Steady::time_point>> events;
-  versions::install::ProgressFn fn() {
+  events::ProgressFn fn() {
     return [this](std::string_view stage, uint64_t cur, uint64_t total) {
       std::lock_guard lk(mu);
       events.emplace_back(

@@ -1,6 +1,7 @@
 #include "auth/code_sign_in.hpp"
 
 #include "auth/ms.hpp"
+#include "platform/events.hpp"
 #include "platform/runtime.hpp"
 
 namespace auth {
@@ -25,7 +26,7 @@ bool on_popup_navigation(const CodeSignIn& s, const std::string& url) {
 
 void finish_code_sign_in(const CodeSignIn& s, const Redirect& r) {
   s.app->close_auth_popup();
-  auto fail = [&](const std::string& message) { s.app->emit("auth:error", message); };
+  auto fail = [&](const std::string& message) { s.app->emit(events::kAuthError, message); };
 
   std::string expected_state;
   {
@@ -67,7 +68,7 @@ void finish_code_sign_in(const CodeSignIn& s, const Redirect& r) {
     return;
   }
   store.unlock();
-  s.app->emit("auth:success", account->to_ipc_json());
+  s.app->emit(events::kAuthSuccess, account->to_ipc_json());
 }
 
 }  // namespace auth

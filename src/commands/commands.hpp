@@ -93,11 +93,4 @@ Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, PlainArg instance_id
 Result<updater::UpdateInfo> check_update(Ctx& c);
 Status apply_update(Ctx& c, std::string url);
 
-// install:progress events for one instance id; a failure to emit is ignored by the emitter.
-versions::install::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std::string id);
-// The modpack install's events, whose instance id is always "modpack".
-inline versions::install::ProgressFn emit_modpack_progress(std::shared_ptr<AppHandle> app) {
-  return emit_progress(std::move(app), "modpack");
-}
-
 }  // namespace commands

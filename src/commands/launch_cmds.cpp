@@ -6,10 +6,6 @@
 
 namespace commands {
 
-versions::install::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std::string id) {
-  return launch::emit_progress(std::move(app), std::move(id));
-}
-
 Status launch_instance(Ctx& c, std::string instance_id, std::optional<launch::JoinServer> server) {
   const AppState& st = c.state;
   return launch::launch_instance({*st.paths, *st.client, *st.endpoints, *st.instance_store,

@@ -2,6 +2,7 @@
 #include "commands/table.hpp"
 #include "modpack/install.hpp"
 #include "mods/mods.hpp"
+#include "platform/events.hpp"
 
 namespace commands {
 
@@ -29,7 +30,7 @@ Result<mods::InstalledMod> install_mod(Ctx& c, InstallModArgs a) {
 // The pack becomes a new instance; the instance store is locked only to create and save it, and
 // the new instance stays reserved until its files are in.
 Result<std::string> install_modpack(Ctx& c, InstallModpackArgs req) {
-  auto progress = emit_modpack_progress(c.app);
+  auto progress = events::emit_modpack_progress(c.app);
   return modpack::install_modpack(progress, req, *c.state.client, *c.state.paths,
                                   *c.state.instance_store, c.state.running_games);
 }

@@ -3,6 +3,7 @@
 // detection is refused until the access code has been checked successfully in this process.
 #include "commands/dispatch.hpp"
 #include "commands/table.hpp"
+#include "platform/events.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
 #include "tuning/resourcepacks.hpp"
@@ -28,13 +29,13 @@ Result<tuning::FpsBoostResult> fps_boost(Ctx& c, std::string instance_id) {
   if (!set)
     return LauncherError::other(
         "FPS-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  return tuning::run_fps_boost_install(emit_progress(c.app, inst.id.text()), *c.state.client,
-                                       *c.state.endpoints, *c.state.paths, inst.id,
+  return tuning::run_fps_boost_install(events::emit_progress(c.app, inst.id.text()),
+                                       *c.state.client, *c.state.endpoints, *c.state.paths, inst.id,
                                        inst.version_id.text(), set->first, set->second);
 }
 
 Result<tuning::MegaBoostResult> tuning_mega_boost(Ctx& c, std::string instance_id) {
-  auto progress = emit_progress(c.app, instance_id);
+  auto progress = events::emit_progress(c.app, instance_id);
   return tuning::run_mega_boost(
       {boost_target(c), *c.state.instance_store, *c.state.client, *c.state.endpoints, progress},
       instance_id);

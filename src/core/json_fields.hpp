@@ -22,7 +22,8 @@
 // in the list's order; an empty optional is written as null. A field's type needs a Reader and a
 // Writer: the built-in ones (bool, numbers, text, optional, vector, map, json::Value, UtcTime),
 // a name or path from outside (safe::Parsed, core/safe_path.hpp), a unit-variant enum's (see
-// json::read_variant), or another record with a field list.
+// json::read_variant), or another record with a field list. Records of outside documents that
+// are only read may hold json::loose and json::given fields, which have no Writer.
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -74,6 +75,37 @@ constexpr Field<R, std::optional<T>> object_only(const char* key, std::optional<
 template <class R, class T, class D>
 Field<R, T> def(const char* key, T R::*member, D fallback) {
   return {key, member, Presence::Default, T(std::move(fallback))};
+}
+
+// A value of an outside document that counts only when it has its type: the rule of "when it
+// is a string", "when it is an object" and "the string items of the array, others skipped". A
+// value of another type (null too, unless T is json::Value), or a record that does not read (a
+// key given twice, say), is as if absent; reading it never fails. A record's field of this type
+// is declared with json::loose.
+template <class T>
+struct Loose : std::optional<T> {
+  using std::optional<T>::optional;
+};
+
+// A record of an outside document that is there whenever its key is, whatever its type: the
+// rule of "when `arguments` is present", and of "take `downloads`, then its `raw`". Its fields
+// are read as from an object; a value that is no object, or does not read, has none of them. T's
+// fields are all json::loose or json::given. Declared with json::given.
+template <class T>
+struct Given : std::optional<T> {
+  using std::optional<T>::optional;
+};
+
+// A field of an outside document that counts only when it has its type: absent, or of another
+// type, it is empty.
+template <class R, class T>
+Field<R, Loose<T>> loose(const char* key, Loose<T> R::*member) {
+  return {key, member, Presence::Default};
+}
+// A field that is there whenever its key is (json::Given): absent, it is empty.
+template <class R, class T>
+Field<R, Given<T>> given(const char* key, Given<T> R::*member) {
+  return {key, member, Presence::Default};
 }
 
 template <class... F>
@@ -134,6 +166,23 @@ struct Reader<T> {
     TRY_VOID(r.done());
     return out;
   }
+};
+
+template <class T>
+Loose<T> read_loose(const Value& v) {
+  auto r = json::read<T>(v);
+  if (!r) return Loose<T>{};
+  return Loose<T>(std::move(r).value());
+}
+
+template <class T>
+struct Reader<Loose<T>> {
+  static Result<Loose<T>> read(const Value& v) { return read_loose<T>(v); }
+};
+
+template <class T>
+struct Reader<Given<T>> {
+  static Result<Given<T>> read(const Value& v) { return Given<T>(read_loose<T>(v).value_or(T{})); }
 };
 
 template <Listed T>

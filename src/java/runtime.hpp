@@ -8,7 +8,7 @@
 #include "java/probe.hpp"
 #include "java/runtime_index.hpp"
 #include "paths/paths.hpp"
-#include "platform/download_engine.hpp"
+#include "platform/events.hpp"
 #include "platform/http/client.hpp"
 #include "versions/model.hpp"
 
@@ -23,7 +23,7 @@ versions::JavaVersionRef required_runtime(const versions::VersionMeta& version);
 // The system's lowest fitting runtime, else ensure_mojang_jre for the version's component.
 Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
                                const versions::VersionMeta& version, const std::string& index_base,
-                               const platform::ProgressFn& progress);
+                               const events::ProgressFn& progress);
 
 // The runtime of `component` under <root>/java/<component>: kept when it carries the completion
 // marker and its bin/java answers the probe, otherwise downloaded from the runtime index below
@@ -32,6 +32,6 @@ Result<JavaChoice> ensure_java(http::Client& client, const Paths& paths,
 // the runtime directory.
 Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                      const std::string& component, const std::string& index_base,
-                                     const platform::ProgressFn& progress);
+                                     const events::ProgressFn& progress);
 
 }  // namespace java

@@ -11,6 +11,7 @@
 #include "core/fd.hpp"
 #include "core/text.hpp"
 #include "platform/child.hpp"
+#include "platform/events.hpp"
 
 namespace launch {
 
@@ -52,7 +53,7 @@ void emit_line(AppHandle& app, const std::string& id, const std::string& stream,
   o["instance_id"] = id;
   o["stream"] = stream;
   o["line"] = mask_secret(std::move(line), secret);
-  app.emit("game:log", o);
+  app.emit(events::kGameLog, o);
 }
 
 // Where to cut a line that has grown past the piece size: at most kMaxLinePiece bytes, not
@@ -145,7 +146,7 @@ void watch_game_exit(platform::Shared<RunningGames> running_games, std::string i
     o["code"] = *code;
   else
     o["code"] = nullptr;
-  app->emit("game:exit", o);
+  app->emit(events::kGameExit, o);
 }
 
 void stop_game(platform::Shared<RunningGames> running_games, const std::string& instance_id) {

@@ -13,6 +13,7 @@
 #include "loader/loader.hpp"
 #include "platform/child.hpp"
 #include "platform/dirs.hpp"
+#include "platform/events.hpp"
 #include "platform/runtime.hpp"
 #include "versions/install.hpp"
 
@@ -35,6 +36,9 @@ Result<FoundInstance> read_instance(platform::FairMutex<InstanceStore>& instance
 }
 
 // 2. and 3. The active account with usable tokens (renewed and stored when they have expired).
+// The store is locked twice, on purpose: once to copy the active uuid, then once for the whole of
+// token_for, a refresh's requests and the write of accounts.json included. Every other command
+// that needs the accounts waits until it is done, and a second launch then finds fresh tokens.
 Result<auth::ms::Account> active_account(const LaunchInput& in) {
   std::string uuid;
   {
@@ -99,18 +103,6 @@ void watch(const LaunchInput& in, const std::string& instance_id,
 
 }  // namespace
 
-platform::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std::string instance_id) {
-  return [app = std::move(app), id = std::move(instance_id)](std::string_view stage,
-                                                             uint64_t current, uint64_t total) {
-    json::Out o = json::Out::object();
-    o["instance_id"] = id;
-    o["stage"] = stage;
-    o["current"] = current;
-    o["total"] = total;
-    app->emit("install:progress", o);
-  };
-}
-
 Result<std::optional<JoinServer>> join_target(const std::optional<JoinServer>& server,
                                               const Endpoints& endpoints) {
   if (!server) return std::optional<JoinServer>{};
@@ -131,7 +123,7 @@ Result<std::optional<loader::LoaderProfile>> loader_profile(const LaunchInput& i
   // The version step has already refused a game version that is no folder name.
   auto mc = TRY(instance.version_id.require(LauncherError::version_not_found));
   return loader::install_loader({in.paths, in.client, in.endpoints, std::move(mc), java,
-                                 emit_progress(in.app, instance.id.text())},
+                                 events::emit_progress(in.app, instance.id.text())},
                                 instance.loader);
 }
 
@@ -146,11 +138,12 @@ Status launch_instance(const LaunchInput& in) {
   auth::ms::Account account = TRY(reservation.unless_stopped(active_account(in)));
   // 4. The game version.
   auto version = TRY(reservation.unless_stopped(versions::install::install_version(
-      in.paths, in.client, in.endpoints, instance.version_id, emit_progress(in.app, id))));
+      in.paths, in.client, in.endpoints, instance.version_id, events::emit_progress(in.app, id))));
   if (instance.loader == Loader::Fabric) remove_cosmetics(in.paths, folder);
   // 6. Java.
-  auto java = TRY(reservation.unless_stopped(java::ensure_java(
-      in.client, in.paths, version, in.endpoints.java_runtime_index, emit_progress(in.app, id))));
+  auto java = TRY(reservation.unless_stopped(java::ensure_java(in.client, in.paths, version,
+                                                               in.endpoints.java_runtime_index,
+                                                               events::emit_progress(in.app, id))));
   // 7. The loader profile.
   auto profile = TRY(reservation.unless_stopped(loader_profile(in, instance, java.path)));
   // 8. The game directory.

@@ -12,7 +12,6 @@
 #include "loader/profile.hpp"
 #include "paths/paths.hpp"
 #include "platform/app_handle.hpp"
-#include "platform/download_engine.hpp"
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
 #include "settings/settings.hpp"
@@ -54,8 +53,5 @@ Result<std::optional<JoinServer>> join_target(const std::optional<JoinServer>& s
 Result<std::optional<loader::LoaderProfile>> loader_profile(const LaunchInput& in,
                                                             const Instance& instance,
                                                             const std::filesystem::path& java);
-
-// install:progress for one instance; a failure to emit is ignored by the emitter.
-platform::ProgressFn emit_progress(std::shared_ptr<AppHandle> app, std::string instance_id);
 
 }  // namespace launch

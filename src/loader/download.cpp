@@ -116,13 +116,3 @@ Status download_libraries(http::Client& client, const std::vector<LibraryDownloa
 }
 
 }  // namespace loader
-
-namespace loader::quilt {
-
-Status download_maybe_sha1(http::Client& client, const std::string& url,
-                           const std::filesystem::path& target,
-                           const std::optional<std::string>& sha1) {
-  return download_libraries(client, {{target.filename().string(), url, target, sha1}}, {});
-}
-
-}  // namespace loader::quilt

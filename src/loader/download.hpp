@@ -46,13 +46,3 @@ Status download_libraries(http::Client& client, const std::vector<LibraryDownloa
                           const std::function<void(std::size_t done)>& on_done);
 
 }  // namespace loader
-
-namespace loader::quilt {
-
-// One library: kept when its SHA-1 (given, or else published) matches, else fetched into its
-// part file while hashing and moved into place when the digest matches.
-Status download_maybe_sha1(http::Client& client, const std::string& url,
-                           const std::filesystem::path& target,
-                           const std::optional<std::string>& sha1);
-
-}  // namespace loader::quilt

@@ -20,13 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Documents {
-  json::Value version;
-  json::Value profile;
+  InstallerVersion version;
+  InstallProfile profile;
 };
-
-const json::Value* member(const json::Value& v, std::string_view key) {
-  return v.is_object() ? v.find(key) : nullptr;
-}
 
 LauncherError bad_path(std::string_view what) {
   return LauncherError::other("bad installer path: " + std::string(what));
@@ -93,27 +89,63 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
   return {};
 }
 
-Result<json::Value> read_zip_json(const zip::Archive& archive, const std::string& name) {
+// One document of the installer, read as its record T. A document that is no object (nor its
+// array form) has none of the keys read.
+template <class T>
+Result<T> read_zip_json(const zip::Archive& archive, const std::string& name) {
   auto text = TRY(archive.read(name));
   if (!text) return LauncherError::other("installer missing " + name);
-  return json::parse(*text);
+  const json::Value doc = TRY(json::parse(*text));
+  if (!doc.is_object() && !doc.is_array()) return T{};
+  return json::read<T>(doc);
 }
 
 Result<Documents> read_installer_manifests(const fs::path& inst) {
   auto archive = TRY(zip::Archive::open_file(inst));
   Documents d;
-  d.version = TRY(read_zip_json(archive, "version.json"));
-  d.profile = TRY(read_zip_json(archive, "install_profile.json"));
+  d.version = TRY(read_zip_json<InstallerVersion>(archive, "version.json"));
+  d.profile = TRY(read_zip_json<InstallProfile>(archive, "install_profile.json"));
   return d;
 }
 
-// The libraries of one document's `libraries`, those that make a LibSpec.
-std::vector<LibSpec> library_specs(const json::Value& doc) {
+// The entries of one document's `libraries` that make a LibSpec.
+std::vector<LibSpec> library_specs(const LibraryList& libraries) {
   std::vector<LibSpec> out;
-  if (const json::Value* libs = member(doc, "libraries"); libs && libs->is_array())
-    for (const auto& e : libs->arr)
-      if (auto spec = LibSpec::from_value(e)) out.push_back(std::move(*spec));
+  if (libraries)
+    for (const auto& entry : *libraries)
+      if (entry)
+        if (auto spec = LibSpec::from_value(*entry)) out.push_back(std::move(*spec));
   return out;
+}
+
+// The libraries of both documents: the install profile's for the processors, then the version's,
+// which alone make the game's class path.
+struct Libraries {
+  std::vector<LibSpec> all;
+  std::vector<LibSpec> game;
+};
+
+Libraries installer_libraries(const Documents& docs) {
+  Libraries libs{library_specs(docs.profile.libraries), library_specs(docs.version.libraries)};
+  libs.all.insert(libs.all.end(), libs.game.begin(), libs.game.end());
+  return libs;
+}
+
+// Every library with an address at once; the others come from the payload. ("<kind>-libs",
+// done, all) after every 4th finished library and the last, those without an address first.
+Status download_installer_libraries(const InstallContext& ctx, const std::vector<LibSpec>& specs,
+                                    const std::string& stage) {
+  std::vector<LibraryDownload> downloads;
+  for (const auto& s : specs)
+    if (s.url) downloads.push_back({s.name, *s.url, ctx.paths.libraries() / s.path, s.sha1});
+  const std::size_t n = specs.size();
+  std::size_t done = 0;
+  auto report = [&] {
+    ++done;
+    if (done % 4 == 0 || done == n) ctx.progress(stage, done, n);
+  };
+  for (std::size_t i = downloads.size(); i < n; ++i) report();
+  return download_libraries(ctx.client, downloads, [&](std::size_t) { report(); });
 }
 
 // The maven/ entries into <root>/libraries; files already there stay, and an entry whose path is
@@ -134,18 +166,27 @@ Status extract_installer_payload(const fs::path& inst, const fs::path& libraries
       max_entry);
 }
 
-Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
+// The game jar, copied for the processors, when it is there.
+Status copy_game_jar(const InstallContext& ctx, const fs::path& dir) {
+  const fs::path game_jar = ctx.paths.version_dir(ctx.mc) / (ctx.mc.str() + ".jar");
+  std::error_code ec;
+  if (!fs::exists(game_jar, ec)) return {};
+  fs::copy_file(game_jar, dir / "client.jar", fs::copy_options::overwrite_existing, ec);
+  if (ec) return fsx::io_error(ec);
+  return {};
+}
+
+// The client values of the profile's data in byte order of their names, then the built-in ones.
+Result<DataMap> data_map(const InstallContext& ctx, const InstallProfile& profile,
                          const fs::path& inst, const fs::path& dir) {
   const fs::path& root = ctx.paths.root();
   DataMap data;
-  std::map<std::string, std::string> raw;  // byte order of the names
-  if (const json::Value* d = member(profile, "data"); d && d->is_object())
-    for (const auto& [key, v] : d->obj) {
-      const json::Value* client = member(v, "client");
-      raw.emplace(key, client && client->is_string() ? client->s : "");
+  if (profile.data)
+    for (const auto& [key, entry] : *profile.data) {
+      const std::string raw = entry && entry->client ? *entry->client : "";
+      data[key] = TRY(resolve_data_value(raw, inst, dir, root, ctx.unpack_limit));
     }
-  for (const auto& [key, value] : raw)
-    data[key] = TRY(resolve_data_value(value, inst, dir, root, ctx.unpack_limit));
+  // The game jar itself, not its copy in client.jar.
   data["MINECRAFT_JAR"] = ctx.paths.version_dir(ctx.mc) / (ctx.mc.str() + ".jar");
   data["SIDE"] = "client";
   data["MINECRAFT_VERSION"] = ctx.mc.str();
@@ -153,6 +194,47 @@ Result<DataMap> data_map(const InstallContext& ctx, const json::Value& profile,
   data["INSTALLER"] = inst.string();
   data["LIBRARY_DIR"] = (root / "libraries").string();
   return data;
+}
+
+// The processors that run on the client, one after another; ("<kind>-processors", position,
+// count) after each one that ran, its position counting the skipped ones too.
+Status run_client_processors(const InstallContext& ctx, const InstallProfile& profile,
+                             const DataMap& data, const std::string& stage) {
+  if (!profile.processors) return {};
+  const Processor none;  // an entry that does not read: it runs, and fails for its missing jar
+  const std::size_t count = profile.processors->size();
+  for (std::size_t p = 1; p <= count; ++p) {
+    const json::Loose<Processor>& entry = (*profile.processors)[p - 1];
+    const Processor& processor = entry ? *entry : none;
+    if (!runs_on_client(processor)) continue;
+    TRY_VOID(run_processor(ctx.java, ctx.paths.root(), processor, data, ctx.processor_limit));
+    ctx.progress(stage, p, count);
+  }
+  return {};
+}
+
+// The profile, from the version document and its libraries.
+LoaderProfile build_profile(const InstallContext& ctx, const std::string& loader_version,
+                            const InstallerVersion& version, const std::vector<LibSpec>& game,
+                            const fs::path& dir) {
+  LoaderProfile profile;
+  profile.loader_version = loader_version;
+  profile.main_class = version.main_class.value_or("net.minecraft.client.main.Main");
+  for (const auto& s : game)
+    profile.library_entries.emplace_back(versions::install::maven_ga(s.name),
+                                         ctx.paths.libraries() / s.path);
+  if (version.arguments) {
+    // The game's arguments stay as they are; only the JVM's have their tokens replaced.
+    profile.extra_game_args = texts(version.arguments->game);
+    for (const auto& a : texts(version.arguments->jvm))
+      profile.extra_jvm_args.push_back(substitute_jvm_arg(a, ctx.paths.root(), ctx.mc.str(), game));
+  } else if (version.minecraft_arguments) {
+    profile.extra_game_args = text::split_white_space(*version.minecraft_arguments);
+  }
+  std::error_code ec;
+  if (fs::exists(dir / "client-patched.jar", ec))
+    profile.client_jar_override = dir / "client-patched.jar";
+  return profile;
 }
 
 }  // namespace
@@ -192,88 +274,26 @@ Result<LoaderProfile> install_via_installer(const InstallContext& ctx,
                                             const std::string& installer_url, const fs::path& dir,
                                             std::string_view kind) {
   const std::string k(kind);
-  const fs::path& root = ctx.paths.root();
-  const fs::path libraries = ctx.paths.libraries();
-  // 1. The loader directory.
   {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return fsx::io_error(ec);
   }
-  // 2. The installer, verified before anything of it is used.
+  // The installer is verified before anything of it is used.
   const fs::path inst = dir / "installer.jar";
   TRY_VOID(fetch_installer(ctx, installer_url, inst, k + "-installer"));
-  // 3. Its two documents.
-  auto docs =
+  const Documents docs =
       TRY(installer_step("installer extract", [&] { return read_installer_manifests(inst); }));
-  // 4. The libraries of both documents: the install profile's for the processors, then the
-  // version's, which alone make the game's class path.
-  const std::vector<LibSpec> game_specs = library_specs(docs.version);
-  std::vector<LibSpec> specs = library_specs(docs.profile);
-  specs.insert(specs.end(), game_specs.begin(), game_specs.end());
-  // 5. Every library with an address at once; the others come from the payload.
-  std::vector<LibraryDownload> downloads;
-  for (const auto& s : specs)
-    if (s.url) downloads.push_back({s.name, *s.url, libraries / s.path, s.sha1});
-  const std::size_t n = specs.size();
-  std::size_t done = 0;
-  auto report = [&] {
-    ++done;
-    if (done % 4 == 0 || done == n) ctx.progress(k + "-libs", done, n);
-  };
-  for (std::size_t i = downloads.size(); i < n; ++i) report();
-  TRY_VOID(download_libraries(ctx.client, downloads, [&](std::size_t) { report(); }));
-  // 6. The payload.
+  const Libraries libs = installer_libraries(docs);
+  TRY_VOID(download_installer_libraries(ctx, libs.all, k + "-libs"));
   TRY_VOID(installer_step("installer payload", [&] {
-    return extract_installer_payload(inst, libraries, ctx.unpack_limit);
+    return extract_installer_payload(inst, ctx.paths.libraries(), ctx.unpack_limit);
   }));
-  // 7. The game jar, copied for the processors.
-  {
-    const fs::path game_jar = ctx.paths.version_dir(ctx.mc) / (ctx.mc.str() + ".jar");
-    std::error_code ec;
-    if (fs::exists(game_jar, ec)) {
-      fs::copy_file(game_jar, dir / "client.jar", fs::copy_options::overwrite_existing, ec);
-      if (ec) return fsx::io_error(ec);
-    }
-  }
-  // 8. The data values.
+  TRY_VOID(copy_game_jar(ctx, dir));
   const DataMap data = TRY(data_map(ctx, docs.profile, inst, dir));
-  // 9. The client processors, one after another.
-  if (const json::Value* list = member(docs.profile, "processors"); list && list->is_array()) {
-    const std::size_t count = list->arr.size();
-    for (std::size_t p = 1; p <= count; ++p) {
-      const json::Value& entry = list->arr[p - 1];
-      if (!runs_on_client(entry)) continue;
-      TRY_VOID(run_processor(ctx.java, root, entry, data, ctx.processor_limit));
-      ctx.progress(k + "-processors", p, count);
-    }
-  }
-  // 10. The profile, from the version document.
-  LoaderProfile profile;
-  profile.loader_version = loader_version;
-  const json::Value* main_class = member(docs.version, "mainClass");
-  profile.main_class =
-      main_class && main_class->is_string() ? main_class->s : "net.minecraft.client.main.Main";
-  for (const auto& s : game_specs)
-    profile.library_entries.emplace_back(versions::install::maven_ga(s.name), libraries / s.path);
-  if (const json::Value* args = member(docs.version, "arguments")) {
-    for (const auto& a :
-         flatten_string_args(member(*args, "game") && member(*args, "game")->is_array()
-                                 ? member(*args, "game")->arr
-                                 : std::vector<json::Value>{}))
-      profile.extra_game_args.push_back(a);
-    const json::Value* jvm = member(*args, "jvm");
-    if (jvm && jvm->is_array())
-      for (const auto& a : flatten_string_args(jvm->arr))
-        profile.extra_jvm_args.push_back(substitute_jvm_arg(a, root, ctx.mc.str(), game_specs));
-  } else if (const json::Value* legacy = member(docs.version, "minecraftArguments");
-             legacy && legacy->is_string()) {
-    profile.extra_game_args = text::split_white_space(legacy->s);
-  }
-  std::error_code ec;
-  if (fs::exists(dir / "client-patched.jar", ec))
-    profile.client_jar_override = dir / "client-patched.jar";
-  // 11. The cache, last: a failed installation never leaves one.
+  TRY_VOID(run_client_processors(ctx, docs.profile, data, k + "-processors"));
+  LoaderProfile profile = build_profile(ctx, loader_version, docs.version, libs.game, dir);
+  // The cache, last: a failed installation never leaves one.
   (void)write_profile(dir / "loader-profile.json", profile);
   return profile;
 }

@@ -12,8 +12,8 @@
 #include "loader/profile.hpp"
 #include "loader/zip.hpp"
 #include "paths/paths.hpp"
+#include "platform/events.hpp"
 #include "platform/http/client.hpp"
-#include "versions/install.hpp"
 
 namespace loader {
 
@@ -24,7 +24,7 @@ struct InstallContext {
   const Endpoints& endpoints;
   safe::PlainName mc;          // the instance's game version id, already installed
   std::filesystem::path java;  // the launch's Java: the installer processors run with it
-  versions::install::ProgressFn progress;
+  events::ProgressFn progress;
   // An installer processor that runs longer is ended and fails the install.
   std::chrono::milliseconds processor_limit = std::chrono::minutes(15);
   // The most one entry that an installer unpacks (a payload file, a data file) may hold.

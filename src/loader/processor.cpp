@@ -17,14 +17,6 @@ std::string path_text(const fs::path& p) {
   return p.string();
 }
 
-std::vector<std::string> strings_of(const json::Value* v) {
-  std::vector<std::string> out;
-  if (v && v->is_array())
-    for (const auto& e : v->arr)
-      if (e.is_string()) out.push_back(e.s);
-  return out;
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -41,25 +33,27 @@ std::string duration_text(std::chrono::milliseconds d) {
 
 }  // namespace
 
-std::optional<LibSpec> LibSpec::from_value(const json::Value& entry) {
-  const json::Value* name = entry.is_object() ? entry.find("name") : nullptr;
-  if (!name || !name->is_string()) return std::nullopt;
-  const json::Value* downloads = entry.find("downloads");
-  const json::Value* artifact =
-      downloads && downloads->is_object() ? downloads->find("artifact") : nullptr;
-  if (artifact && !artifact->is_object()) artifact = nullptr;
-  const json::Value* apath = artifact ? artifact->find("path") : nullptr;
-  auto path =
-      safe::RelPath::parse(apath && apath->is_string() ? apath->s : maven_coords_to_path(name->s));
-  if (!path) return std::nullopt;
-  LibSpec spec{name->s, std::move(*path), std::nullopt, std::nullopt};
+std::vector<std::string> texts(const TextItems& items) {
+  std::vector<std::string> out;
+  if (items)
+    for (const auto& item : *items)
+      if (item) out.push_back(*item);
+  return out;
+}
+
+std::optional<LibSpec> LibSpec::from_value(const LibraryEntry& entry) {
+  if (!entry.name) return std::nullopt;
+  const json::Loose<LibraryArtifact> none;
+  const json::Loose<LibraryArtifact>& artifact = entry.downloads ? entry.downloads->artifact : none;
+  const safe::Parsed<safe::RelPath> path =
+      artifact && artifact->path ? *artifact->path : maven_coords_to_path(*entry.name);
+  if (!path.get()) return std::nullopt;
+  LibSpec spec{*entry.name, *path.get(), std::nullopt, std::nullopt};
   if (artifact) {
-    const json::Value* url = artifact->find("url");
-    if (url && url->is_string() && !url->s.empty()) spec.url = url->s;
-    const json::Value* sha1 = artifact->find("sha1");
-    if (sha1 && sha1->is_string()) spec.sha1 = sha1->s;
-  } else if (const json::Value* url = entry.find("url"); url && url->is_string()) {
-    std::string base = url->s;
+    if (artifact->url && !artifact->url->empty()) spec.url = *artifact->url;
+    spec.sha1 = artifact->sha1;
+  } else if (entry.url) {
+    std::string base = *entry.url;
     while (!base.empty() && base.back() == '/') base.pop_back();
     spec.url = base + "/" + spec.path.str();
   }
@@ -87,11 +81,11 @@ std::string substitute_jvm_arg(std::string_view arg, const fs::path& root,
   return s;
 }
 
-bool runs_on_client(const json::Value& processor) {
-  const json::Value* sides = processor.is_object() ? processor.find("sides") : nullptr;
-  if (!sides || !sides->is_array() || sides->arr.empty()) return true;
-  for (const auto& s : sides->arr)
-    if (s.is_string() && s.s == "client") return true;
+bool runs_on_client(const Processor& processor) {
+  const auto& sides = processor.sides;
+  if (!sides || sides->empty()) return true;
+  for (const auto& side : *sides)
+    if (side == "client") return true;
   return false;
 }
 
@@ -109,16 +103,15 @@ std::optional<std::string> manifest_main_class(std::string_view manifest) {
   return std::nullopt;
 }
 
-Result<ProcessorCall> processor_call(const json::Value& processor, const fs::path& root,
+Result<ProcessorCall> processor_call(const Processor& processor, const fs::path& root,
                                      const DataMap& data) {
-  const json::Value* jar = processor.is_object() ? processor.find("jar") : nullptr;
-  if (!jar || !jar->is_string()) return LauncherError::other("processor missing jar");
+  if (!processor.jar) return LauncherError::other("processor missing jar");
   const fs::path libraries = root / "libraries";
   ProcessorCall call;
-  call.classpath.push_back(path_text(TRY(library_file(libraries, jar->s))));
-  for (const auto& c : strings_of(processor.find("classpath")))
+  call.classpath.push_back(path_text(TRY(library_file(libraries, *processor.jar))));
+  for (const auto& c : texts(processor.classpath))
     call.classpath.push_back(path_text(TRY(library_file(libraries, c))));
-  for (const auto& a : strings_of(processor.find("args"))) {
+  for (const auto& a : texts(processor.args)) {
     if (a.size() >= 2 && a.front() == '{' && a.back() == '}') {
       auto it = data.find(a.substr(1, a.size() - 2));
       call.args.push_back(it != data.end() ? it->second : a);
@@ -131,7 +124,7 @@ Result<ProcessorCall> processor_call(const json::Value& processor, const fs::pat
   return call;
 }
 
-Status run_processor(const fs::path& java, const fs::path& root, const json::Value& processor,
+Status run_processor(const fs::path& java, const fs::path& root, const Processor& processor,
                      const DataMap& data, std::chrono::milliseconds limit) {
   auto call = TRY(processor_call(processor, root, data));
   const fs::path jar = call.classpath.front();

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
 #include "core/result.hpp"
 #include "core/safe_path.hpp"
+#include "loader/installer_records.hpp"
 
 namespace loader::modded {
 
@@ -28,7 +28,7 @@ struct LibSpec {
   // None for an entry without a text `name`, and for one whose path is not plain relative
   // (empty, absolute, with an empty, "." or ".." component, a backslash or a NUL byte): such a
   // library is left out.
-  static std::optional<LibSpec> from_value(const json::Value& entry);
+  static std::optional<LibSpec> from_value(const LibraryEntry& entry);
 };
 
 // <root>/libraries/<path> of every spec, in order: what ${classpath} lists.
@@ -42,7 +42,7 @@ std::string substitute_jvm_arg(std::string_view arg, const std::filesystem::path
 
 // Whether an entry of `processors` runs on the client: no `sides`, not an array, an empty one, or
 // one that names "client".
-bool runs_on_client(const json::Value& processor);
+bool runs_on_client(const Processor& processor);
 
 // The main class named by a jar manifest's first "Main-Class:" line, trimmed of white space.
 std::optional<std::string> manifest_main_class(std::string_view manifest);
@@ -53,14 +53,14 @@ struct ProcessorCall {
   std::vector<std::string> classpath;
   std::vector<std::string> args;
 };
-Result<ProcessorCall> processor_call(const json::Value& processor,
-                                     const std::filesystem::path& root, const DataMap& data);
+Result<ProcessorCall> processor_call(const Processor& processor, const std::filesystem::path& root,
+                                     const DataMap& data);
 
 // Runs one processor to its end: java -cp <class path> <Main-Class> <args>, no shell, with the
 // launcher's standard input, output and error. Longer than `limit`: it is killed with its whole
 // process group and the install fails.
 Status run_processor(const std::filesystem::path& java, const std::filesystem::path& root,
-                     const json::Value& processor, const DataMap& data,
+                     const Processor& processor, const DataMap& data,
                      std::chrono::milliseconds limit);
 
 }  // namespace loader::modded

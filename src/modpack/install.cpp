@@ -98,7 +98,7 @@ class ParentDirs {
 }  // namespace
 
 Status write_overrides(const fs::path& dir, const std::vector<OverrideEntry>& overrides,
-                       const versions::install::ProgressFn& progress) {
+                       const events::ProgressFn& progress) {
   ParentDirs parents(dir);
   const uint64_t n = overrides.size();
   for (uint64_t j = 0; j < n; ++j) {
@@ -125,12 +125,7 @@ bool override_progress_due(uint64_t j, uint64_t n) {
   return j % 16 == 0 || j + 1 == n;
 }
 
-Status download_to_path_sha1(http::Client& client, const std::string& url, const fs::path& target,
-                             const std::string& sha1) {
-  return platform::download_with_sha1(client, url, target, sha1);
-}
-
-Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
+Result<std::string> install_modpack(const events::ProgressFn& progress,
                                     const ModpackInstallRequest& req, http::Client& client,
                                     const Paths& paths, platform::FairMutex<InstanceStore>& store,
                                     platform::Shared<launch::RunningGames> games,
@@ -165,6 +160,8 @@ Result<std::string> install_modpack(const versions::install::ProgressFn& progres
   {
     auto locked = store.lock();
     std::string name = req.name ? *req.name : pack.index.name;
+    // A pack's instance always gets 1024 and 4096 MB, on purpose: the settings'
+    // default_min_ram_mb and default_max_ram_mb are for the instances the user creates.
     Instance& inst = locked->create(std::move(name), game_version.str(), 1024, 4096);
     inst.id = id;
     inst.loader = loader_from_dependencies(deps);
@@ -189,7 +186,7 @@ Result<std::string> install_modpack(const versions::install::ProgressFn& progres
       return LauncherError::other("mrpack: unsupported download address: " + f.downloads.front());
     fs::path target = dir / rel;
     TRY_VOID(parents.make(target));
-    TRY_VOID(download_to_path_sha1(client, f.downloads.front(), target, f.hashes.sha1));
+    TRY_VOID(platform::download_with_sha1(client, f.downloads.front(), target, f.hashes.sha1));
     progress("modpack-files", i + 1, files.size());
   }
   TRY_VOID(write_overrides(dir, pack.overrides, progress));

@@ -11,9 +11,9 @@
 #include "launch/running_games.hpp"
 #include "modpack/mrpack.hpp"
 #include "paths/paths.hpp"
+#include "platform/events.hpp"
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
-#include "versions/install.hpp"
 
 namespace modpack {
 
@@ -48,18 +48,12 @@ Loader loader_from_dependencies(const std::map<std::string, std::string>& depend
 // Whether override number j (0-based) of n is reported: every 16th from the first, and the last.
 bool override_progress_due(uint64_t j, uint64_t n);
 
-// Leaves a target whose SHA-1 already matches; otherwise fetches it into its part file (the
-// extension replaced by "part") while hashing and moves it into place when the digest matches.
-// The caller has created the parent folder.
-Status download_to_path_sha1(http::Client& client, const std::string& url,
-                             const std::filesystem::path& target, const std::string& sha1);
-
 // Writes the override files under `dir` (an existing instance folder) in their order, as regular
 // files over whatever is there, after the path rule; reports ("modpack-overrides", j + 1, n) for
 // every 16th and the last. The first error ends it.
 Status write_overrides(const std::filesystem::path& dir,
                        const std::vector<OverrideEntry>& overrides,
-                       const versions::install::ProgressFn& progress);
+                       const events::ProgressFn& progress);
 
 // Downloads the pack, reads it (on the blocking pool), creates the instance in `store` with the
 // pack's game version and loader and saves the store once (the only time it locks the store),
@@ -68,7 +62,7 @@ Status write_overrides(const std::filesystem::path& dir,
 // game's, so a launch or a delete of it is refused. Reports ("modpack-download", 0|1, 1),
 // ("modpack-files", i + 1, files) and ("modpack-overrides", j + 1, n). The first error ends the
 // install; what was done before it stays. Returns the new id.
-Result<std::string> install_modpack(const versions::install::ProgressFn& progress,
+Result<std::string> install_modpack(const events::ProgressFn& progress,
                                     const ModpackInstallRequest& request, http::Client& client,
                                     const Paths& paths, platform::FairMutex<InstanceStore>& store,
                                     platform::Shared<launch::RunningGames> games,

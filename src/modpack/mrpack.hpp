@@ -39,6 +39,8 @@ struct ModpackFile {
   safe::Parsed<safe::PackPath> path;  // its rule's outcome comes when the file's turn comes
   ModpackHashes hashes;
   std::vector<std::string> downloads;
+  // Read, never used. The key is exactly "file_size", on purpose: the format's own "fileSize" is
+  // not read, and like any key not listed it is skipped.
   std::optional<uint64_t> file_size;
   std::optional<ModpackEnv> env;
 

@@ -127,10 +127,6 @@ Status download_if_missing_or_bad_size(http::Client& client, const std::string& 
                                        const std::filesystem::path& target, std::uint64_t size,
                                        const std::string& sha1);
 
-// A progress report: (stage, current, total). Called on the working thread, between waits.
-using ProgressFn =
-    std::function<void(std::string_view stage, std::uint64_t current, std::uint64_t total)>;
-
 // Every job that `next_job` gives (none: no more), at most `max_parallel` at once (0: no limit).
 // A job is asked for only when a slot is free, so memory does not grow with the number of jobs.
 // `on_done(done)` runs on the calling thread after each successful job, with the count so far.

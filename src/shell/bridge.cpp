@@ -8,6 +8,7 @@
 #include "core/fs.hpp"
 #include "core/json.hpp"
 #include "core/uuid.hpp"
+#include "platform/events.hpp"
 #include "platform/opener.hpp"
 #include "platform/runtime.hpp"
 #include "shell/auth_popup.hpp"
@@ -64,7 +65,7 @@ Bridge::Bridge(const AppState& state, BridgeOptions options)
 void MainHandle::emit(std::string_view event, const json::Out& payload) {
   // The game's output comes in floods: it goes in batches, behind the answers and the input.
   // Its end (game:exit) follows its last lines.
-  if (event == "game:log" || event == "game:exit") {
+  if (event == events::kGameLog || event == events::kGameExit) {
     bridge_->stream().push({std::string(event), json::dump_compact(payload)});
     return;
   }

@@ -48,7 +48,6 @@ class Bridge {
   void attach(WebKitUserContentManager* content_manager);
   // The view whose page receives the events; the bridge follows its loads.
   void set_main_view(WebKitWebView* view);
-  WebKitWebView* main_view() const { return view_; }
 
   // The handle passed to commands: its emit reaches the main view's page.
   std::shared_ptr<AppHandle> handle() const { return handle_; }

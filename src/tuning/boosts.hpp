@@ -10,6 +10,7 @@
 #include "core/result.hpp"
 #include "instance/instance.hpp"
 #include "paths/paths.hpp"
+#include "platform/events.hpp"
 #include "platform/fair_mutex.hpp"
 #include "platform/http/client.hpp"
 #include "settings/settings.hpp"
@@ -17,7 +18,6 @@
 #include "tuning/gpu.hpp"
 #include "tuning/pvp.hpp"
 #include "tuning/ultra.hpp"
-#include "versions/install.hpp"
 
 namespace tuning {
 
@@ -61,7 +61,7 @@ struct MegaBoostInput {
   platform::FairMutex<InstanceStore>& instances;
   http::Client& client;
   const Endpoints& endpoints;
-  const versions::install::ProgressFn& progress;  // install:progress of the FPS mods
+  const events::ProgressFn& progress;  // install:progress of the FPS mods
 };
 Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::string& id);
 

@@ -26,9 +26,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
   return std::nullopt;
 }
 
-FpsBoostResult run_fps_boost_install(const versions::install::ProgressFn& progress,
-                                     http::Client& client, const Endpoints& endpoints,
-                                     const Paths& paths,
+FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
+                                     const Endpoints& endpoints, const Paths& paths,
                                      const safe::Parsed<safe::PlainName>& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,

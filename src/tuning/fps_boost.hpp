@@ -12,8 +12,8 @@
 #include "core/safe_path.hpp"
 #include "instance/instance.hpp"
 #include "paths/paths.hpp"
+#include "platform/events.hpp"
 #include "platform/http/client.hpp"
-#include "versions/install.hpp"
 
 namespace tuning {
 
@@ -46,9 +46,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
 // primary file and its install with its SHA-1 and origin (which switches off older files of the
 // same project). Every failure concerning one mod is a skip with its reason; the run itself never
 // fails. Ends with "fps:done" n of n.
-FpsBoostResult run_fps_boost_install(const versions::install::ProgressFn& progress,
-                                     http::Client& client, const Endpoints& endpoints,
-                                     const Paths& paths,
+FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
+                                     const Endpoints& endpoints, const Paths& paths,
                                      const safe::Parsed<safe::PlainName>& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,

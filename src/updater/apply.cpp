@@ -17,6 +17,7 @@
 #include "core/fd.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "platform/events.hpp"
 #include "platform/process.hpp"
 #include "updater/script.hpp"
 
@@ -65,12 +66,12 @@ struct Sha256 {
   }
 };
 
-void emit_progress(Emitter& events, uint64_t received, uint64_t total) {
+void emit_progress(Emitter& emitter, uint64_t received, uint64_t total) {
   json::Out p = json::Out::array();
   p.push_back("download");
   p.push_back(received);
   p.push_back(total);
-  events.emit("update:progress", p);
+  emitter.emit(events::kUpdateProgress, p);
 }
 
 // The page hears of the download at a pace it can show: whenever the whole percent changes when

@@ -74,7 +74,7 @@ bool report_due(uint64_t done, uint64_t total, uint64_t every) {
 }
 
 Status install_libraries(const Paths& paths, http::Client& client, const VersionMeta& meta,
-                         const ProgressFn& progress) {
+                         const events::ProgressFn& progress) {
   uint64_t total = 0;
   std::vector<platform::DownloadJob> jobs;
   for (const Library& lib : meta.libraries) {
@@ -99,7 +99,7 @@ Status install_libraries(const Paths& paths, http::Client& client, const Version
 }
 
 Status install_assets(const Paths& paths, http::Client& client, const Endpoints& endpoints,
-                      const AssetIndex& index, const ProgressFn& progress) {
+                      const AssetIndex& index, const events::ProgressFn& progress) {
   const uint64_t total = index.objects.size();
   auto entry = index.objects.begin();
   platform::DownloadSet set(client, kAssetWindow);
@@ -130,10 +130,10 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
 Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
                                     const Endpoints& endpoints,
                                     const safe::Parsed<safe::PlainName>& version,
-                                    const ProgressFn& progress) {
+                                    const events::ProgressFn& progress) {
   const auto id = TRY(version.require(LauncherError::version_not_found));
   const std::string& version_id = id.str();
-  const ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
+  const events::ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
     if (progress) progress(stage, current, total);
   };
   auto version_lock = version_locks().lock(version_id);
@@ -167,8 +167,8 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   auto meta = fetched ? std::move(*fetched) : TRY(read_meta(json_path));
 
   const Download& jar = meta.downloads.client;
-  TRY_VOID(download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"), jar.size,
-                                           jar.sha1));
+  TRY_VOID(platform::download_if_missing_or_bad_size(client, jar.url, dir / (version_id + ".jar"),
+                                                     jar.size, jar.sha1));
   report("client", 1, 1);
 
   TRY_VOID(install_libraries(paths, client, meta, report));

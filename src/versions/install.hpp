@@ -1,11 +1,12 @@
 #pragma once
 // Installing one vanilla game version, and the verified downloads it is made of.
 //
-// A verified download (platform::download_with_sha1) fetches into a sibling part file (the target's
-// last extension replaced by "part"), hashes while it writes, and moves the part file over the
-// target only when the lower-case hexadecimal SHA-1 matches. A failed or cut-off transfer leaves
-// no part file. One transfer per target path runs in the process at a time; a second request for
-// the same target waits for it and shares its result.
+// Its files come through the verified downloads of platform/download_engine.hpp
+// (platform::download_with_sha1, platform::download_if_missing_or_bad_size): a transfer goes to
+// a sibling part file (the target's last extension replaced by "part"), is hashed while it is
+// written, and moves over the target only when the lower-case hexadecimal SHA-1 matches. A failed
+// or cut-off transfer leaves no part file. One transfer per target path runs in the process at a
+// time; a second request for the same target waits for it and shares its result.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,21 +15,12 @@
 
 #include "config/endpoints.hpp"
 #include "core/result.hpp"
-#include "core/sha1.hpp"
 #include "paths/paths.hpp"
-#include "platform/download_engine.hpp"
+#include "platform/events.hpp"
 #include "platform/http/client.hpp"
 #include "versions/model.hpp"
 
 namespace versions::install {
-
-// The verified downloads an installation is made of (platform/download_engine.hpp), under the
-// names the installers use.
-using ::sha1_hex;
-using platform::download_if_missing_or_bad_size;
-using platform::download_with_sha1;
-using platform::part_path;
-using platform::ProgressFn;
 
 // The installation marker in a version directory; its existence is all that counts.
 inline constexpr std::string_view kInstalledMarker = ".installed-v1";
@@ -52,6 +44,6 @@ inline constexpr std::string_view kInstalledMarker = ".installed-v1";
 Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
                                     const Endpoints& endpoints,
                                     const safe::Parsed<safe::PlainName>& version_id,
-                                    const ProgressFn& progress);
+                                    const events::ProgressFn& progress);
 
 }  // namespace versions::install

@@ -4,6 +4,7 @@
 #include "auth/store.hpp"
 #include "commands/arg_records.hpp"
 #include "core/json.hpp"
+#include "core/json_fields.hpp"
 #include "instance/instance.hpp"
 #include "settings/settings.hpp"
 
@@ -256,6 +257,64 @@ TEST(JsonRead, JoinServer) {
     check<launch::JoinServer>(c, [](const launch::JoinServer& s) {
       return json::Out::array({s.host, s.port});
     });
+}
+
+// A record of an outside document whose values count only when they have their type, and one
+// that is there whenever its key is.
+struct LooseInner {
+  json::Loose<std::string> text;
+  static auto json_fields() {
+    return json::fields("struct LooseInner", json::loose("text", &LooseInner::text));
+  }
+};
+struct LooseOuter {
+  json::Loose<std::string> text;
+  json::Loose<json::Value> any;
+  json::Loose<LooseInner> inner;
+  json::Given<LooseInner> given;
+  json::Loose<std::vector<json::Loose<std::string>>> items;
+  static auto json_fields() {
+    return json::fields(
+        "struct LooseOuter", json::loose("text", &LooseOuter::text),
+        json::loose("any", &LooseOuter::any), json::loose("inner", &LooseOuter::inner),
+        json::given("given", &LooseOuter::given), json::loose("items", &LooseOuter::items));
+  }
+};
+
+// What was read, with "-" for an absent value.
+json::Out loose_read(const LooseOuter& o) {
+  auto text = [](const json::Loose<std::string>& t) { return json::Out(t.value_or("-")); };
+  auto inner = [&](const std::optional<LooseInner>& i) {
+    return i ? json::Out::array({text(i->text)}) : json::Out("-");
+  };
+  json::Out items = "-";
+  if (o.items) {
+    items = json::Out::array();
+    for (const auto& i : *o.items) items.push_back(text(i));
+  }
+  return json::Out::array({text(o.text), o.any ? json::to_out(*o.any) : json::Out("-"),
+                           inner(o.inner), inner(o.given), items});
+}
+
+const Case kLooseCases[] = {
+    {R"({"text":"a","any":null,"inner":{"text":"b"},"given":{"text":"c"},"items":["x",1,"y"]})",
+     R"(["a",null,["b"],["c"],["x","-","y"]])", nullptr},
+    {"{}", R"(["-","-","-","-","-"])", nullptr},
+    // Of another type, null included, a value is absent; a given record then has no members.
+    {R"({"text":5,"inner":"x","given":"x","items":{}})", R"(["-","-","-",["-"],"-"])", nullptr},
+    {R"({"text":null,"any":[1],"inner":null,"given":null,"items":null})",
+     R"(["-",[1],"-",["-"],"-"])", nullptr},
+    // A record that does not read is absent, or has no members; the array form reads as usual.
+    {R"({"inner":{"text":"a","text":"b"},"given":{"text":"a","text":"b"}})",
+     R"(["-","-","-",["-"],"-"])", nullptr},
+    {R"(["a",true,["c"],["d"],[]])", R"(["a",true,["c"],["d"],[]])", nullptr},
+    // The document itself is read as a record.
+    {R"({"text":"a","text":"b"})", nullptr, "duplicate field `text`"},
+    {"5", nullptr, "invalid type: integer `5`, expected struct LooseOuter"},
+};
+
+TEST(JsonRead, LooseValues) {
+  for (const auto& c : kLooseCases) check<LooseOuter>(c, loose_read);
 }
 
 TEST(JsonRead, UnsignedSixtyFourBitRange) {

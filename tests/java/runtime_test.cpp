@@ -25,7 +25,7 @@ struct Runtime {
   Paths paths{dir.path() / "data"};
   http::Client client;
   std::vector<std::string> progress;
-  platform::ProgressFn on_progress = [this](std::string_view s, uint64_t c, uint64_t t) {
+  events::ProgressFn on_progress = [this](std::string_view s, uint64_t c, uint64_t t) {
     progress.push_back(std::string(s) + " " + std::to_string(c) + "/" + std::to_string(t));
   };
 
@@ -122,6 +122,17 @@ TEST(JavaRuntime, Failures) {
       {"file without sha1",
        R"({"a":{"type":"file","downloads":{"raw":{"url":"http://127.0.0.1:1/"}}}})", true,
        "no sha1 for a"},
+      // A value of another type counts as absent.
+      {"url that is no text", R"({"a":{"type":"file","downloads":{"raw":{"url":5,"sha1":"x"}}}})",
+       true, "no url for a"},
+      // A value that is no object has no members.
+      {"downloads that are no object", R"({"a":{"type":"file","downloads":"x"}})", true,
+       "no raw download for a"},
+      {"raw that is no object", R"({"a":{"type":"file","downloads":{"raw":null}}})", true,
+       "no url for a"},
+      {"entries of no type or another are skipped",
+       R"({"a":"x","b":{"type":7,"downloads":{}},"c":{"type":"socket"}})", true,
+       "no compatible java found"},
       {"manifest not what the index vouches for", "{}", false, "hash mismatch for "},
       {"no files object", "[]", true, "Mojang JRE manifest missing files"},
       {"nothing usable downloaded", "{}", true, "no compatible java found"},
@@ -133,11 +144,16 @@ TEST(JavaRuntime, Failures) {
     ASSERT_FALSE(res) << c.name;
     EXPECT_EQ(res.error().text().substr(0, c.error.size()), c.error) << c.name;
   }
-  Runtime r;
-  r.srv.add_json(kIndex, R"({"linux":{"other":[]}})");
-  auto res = r.ensure();
-  ASSERT_FALSE(res);
-  EXPECT_EQ(res.error().text(), "no Mojang JRE for component=comp platform=linux");
+  for (const char* index :
+       {R"({"linux":{"other":[]}})", R"({"linux":{"comp":[]}})", R"({"linux":{"comp":{}}})",
+        R"({"linux":{"comp":["x"]}})", R"({"linux":{"comp":[{"manifest":{"url":5}}]}})",
+        R"({"linux":[]})", "[]"}) {
+    Runtime r;
+    r.srv.add_json(kIndex, index);
+    auto res = r.ensure();
+    ASSERT_FALSE(res) << index;
+    EXPECT_EQ(res.error().text(), "no Mojang JRE for component=comp platform=linux") << index;
+  }
 }
 
 TEST(JavaRuntime, DownloadedRuntimeWithAnUnreadableVersionCountsAs21) {

@@ -221,6 +221,14 @@ TEST(LoaderInstall, ForgeBadInputs) {
        "installer missing version.json"},
       {"no install_profile.json", [](World&, Parts& p) { p.profile = nullptr; },
        "installer missing install_profile.json"},
+      {"a key given twice",
+       [](World&, Parts& p) {
+         std::string text = p.profile.dump();
+         text.insert(1, R"("data":{},)");  // before the profile's own data
+         p.profile = nullptr;
+         p.entries.push_back({"install_profile.json", text});
+       },
+       "json: duplicate field `data`"},
       {"data path escapes",
        [](World&, Parts& p) {
          p.profile["data"]["EVIL"] = {{"client", "/../x"}};

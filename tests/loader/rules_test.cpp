@@ -21,6 +21,17 @@ json::Value parse(const std::string& text) {
   return v ? *v : json::Value{};
 }
 
+// A processor entry as the installation reads it: one that does not read has no fields.
+modded::Processor processor(const std::string& text) {
+  return json::read_loose<modded::Processor>(parse(text)).value_or(modded::Processor{});
+}
+
+// A library entry through LibSpec::from_value, as the installation reads it.
+std::optional<LibSpec> lib_spec(const std::string& text) {
+  auto entry = json::read_loose<modded::LibraryEntry>(parse(text));
+  return entry ? LibSpec::from_value(*entry) : std::nullopt;
+}
+
 TEST(LoaderRules, MavenCoordsToUrl) {
   Endpoints e;
   e.fabric_maven = "https://fabric.example/";
@@ -176,7 +187,8 @@ TEST(LoaderRules, ProcessorSides) {
       {R"({"sides":["server"]})", false}, {R"({"sides":"server"})", true},
       {R"({"sides":[1]})", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(modded::runs_on_client(parse(c.entry)), c.runs) << c.entry;
+  for (const auto& c : cases)
+    EXPECT_EQ(modded::runs_on_client(processor(c.entry)), c.runs) << c.entry;
 }
 
 TEST(LoaderRules, ManifestMainClass) {
@@ -202,10 +214,10 @@ TEST(LoaderRules, ManifestMainClass) {
 
 TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
   DataMap data = {{"ROOT", "/d"}, {"SIDE", "client"}};
-  auto call =
-      modded::processor_call(parse(R"({"jar":"a.b:tool:1","classpath":["a.b:lib:2",7,"c:d:3:x@zip"],
+  auto call = modded::processor_call(
+      processor(R"({"jar":"a.b:tool:1","classpath":["a.b:lib:2",7,"c:d:3:x@zip"],
                 "args":["{ROOT}","--x={ROOT}","{MISSING}","[a.b:m:1:mappings@txt]","","{SIDE}",5]})"),
-                             "/d", data);
+      "/d", data);
   ASSERT_TRUE(call) << call.error().text();
   EXPECT_EQ(call->classpath, (std::vector<std::string>{"/d/libraries/a/b/tool/1/tool-1.jar",
                                                        "/d/libraries/a/b/lib/2/lib-2.jar",
@@ -219,19 +231,20 @@ TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
   } bad[] = {
       {R"({"args":[]})", "processor missing jar"},
       {R"({"jar":5})", "processor missing jar"},
+      {R"("a:b:1")", "processor missing jar"},
       {R"({"jar":"a:..:1"})", "bad maven coords: a:..:1"},
       {R"({"jar":"a:b:1","classpath":["x/.."]})", "bad maven coords: x/.."},
       {R"({"jar":"a:b:1","args":["[a:b:1@../../../etc]"]})",
        "bad maven coords: a:b:1@../../../etc"},
   };
   for (const auto& b : bad) {
-    auto r = modded::processor_call(parse(b.entry), "/d", data);
+    auto r = modded::processor_call(processor(b.entry), "/d", data);
     ASSERT_FALSE(r) << b.entry;
     EXPECT_EQ(r.error().text(), b.error);
   }
   // A coordinate of fewer than three parts names the file of that name.
   auto short_names = modded::processor_call(
-      parse(R"({"jar":"x:y","classpath":["z"],"args":["[p:q]"]})"), "/d", data);
+      processor(R"({"jar":"x:y","classpath":["z"],"args":["[p:q]"]})"), "/d", data);
   ASSERT_TRUE(short_names) << short_names.error().text();
   EXPECT_EQ(short_names->classpath,
             (std::vector<std::string>{"/d/libraries/x:y", "/d/libraries/z"}));
@@ -270,6 +283,13 @@ TEST(LoaderRules, LibSpecFromEntry) {
       {R"({"name":"a.b:c:1"})",
        LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), std::nullopt, std::nullopt}},
       {R"({"url":"http://m/"})", std::nullopt},
+      {R"({"name":5})", std::nullopt},
+      {R"("a.b:c:1")", std::nullopt},
+      // An artifact that is no object is none: the entry's own repository counts.
+      {R"({"name":"a.b:c:1","downloads":{"artifact":"x"},"url":"http://m"})",
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), "http://m/a/b/c/1/c-1.jar", std::nullopt}},
+      {R"({"name":"a.b:c:1","downloads":{"artifact":{"url":7,"sha1":null}}})",
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), std::nullopt, std::nullopt}},
       // A name of fewer than three parts is its own path.
       {R"({"name":"a:b"})", LibSpec{"a:b", rel_path("a:b"), std::nullopt, std::nullopt}},
       {R"({"name":"a:b","url":"http://m/"})",
@@ -286,7 +306,7 @@ TEST(LoaderRules, LibSpecFromEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
-    auto r = LibSpec::from_value(parse(c.entry));
+    auto r = lib_spec(c.entry);
     ASSERT_EQ(r.has_value(), c.want.has_value());
     if (!c.want) continue;
     EXPECT_EQ(r->name, c.want->name);

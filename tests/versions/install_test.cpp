@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sha1.hpp"
+#include "platform/download_engine.hpp"
 #include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
@@ -19,6 +20,9 @@
 namespace fs = std::filesystem;
 using namespace testing_support;
 using namespace versions::install;
+using platform::download_if_missing_or_bad_size;
+using platform::download_with_sha1;
+using platform::part_path;
 
 namespace {
 
@@ -27,7 +31,7 @@ using Report = std::tuple<std::string, uint64_t, uint64_t>;
 struct Recorder {
   std::mutex mu;
   std::vector<Report> reports;
-  ProgressFn fn() {
+  events::ProgressFn fn() {
     return [this](std::string_view stage, uint64_t current, uint64_t total) {
       std::lock_guard lk(mu);
       reports.emplace_back(std::string(stage), current, total);
