@@ -114,7 +114,7 @@ double best_of(int rounds, F&& f) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--analyze") {
-    auto a = crash::analyze(argv[2], argv[3]);
+    auto a = crash::analyze(Paths(argv[2]), argv[3]);
     std::printf("%zu issues\n", a.issues.size());
     return a.issues.empty() ? 1 : 0;
   }
@@ -130,14 +130,14 @@ int main(int argc, char** argv) {
   const std::string self = fs::canonical("/proc/self/exe").string();
 
   // Both read the files from the page cache: one warm-up each, then the best of three.
-  auto analysis = crash::analyze(root, "big");
+  auto analysis = crash::analyze(Paths(root), "big");
   if (analysis.issues.size() != 2) {
     std::fprintf(stderr, "unexpected analysis: %zu issues\n", analysis.issues.size());
     return 1;
   }
   const std::vector<std::string> wc = {"wc", "-l", log, report};
   run_child(wc, true);
-  double t_analyze = best_of(3, [&] { (void)crash::analyze(root, "big"); });
+  double t_analyze = best_of(3, [&] { (void)crash::analyze(Paths(root), "big"); });
   double t_wc = best_of(3, [&] { run_child(wc, true); });
 
   long rss_big = run_child({self, "--analyze", root.string(), "big"}, true);

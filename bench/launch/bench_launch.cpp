@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto store = state.instance_store->lock();
     auto& inst = store->create("Bench", "1.20.1", 128, 256);
     if (!loader_kind.empty()) inst.loader = Loader::Fabric;
-    id = inst.id;
+    id = inst.id.text();
     (void)store->save(*state.paths);
   }
   auto watch = std::make_shared<Watch>();
@@ -123,11 +123,13 @@ int main(int argc, char** argv) {
   if (!call(state, "launch_instance", args, watch).ok) return 1;
   watch->wait_exit();
   // The direct start's class path and main class: the game jar, after the loader's libraries.
-  std::string cp = (state.paths->version_dir("1.20.1") / "1.20.1.jar").string();
+  std::string cp =
+      (state.paths->version_dir(testing_support::plain("1.20.1")) / "1.20.1.jar").string();
   std::string main_class = "zarvi.testgame.Main";
   if (!loader_kind.empty()) {
     auto profile =
-        loader::read_profile(state.paths->version_dir("1.20.1-fabric") / "fabric-version.json");
+        loader::read_profile(state.paths->loader_dir(testing_support::plain("1.20.1"), "fabric") /
+                             "fabric-version.json");
     if (!profile) return 1;
     std::string libs;
     for (const auto& [key, path] : profile->library_entries) libs += path.string() + ":";
@@ -150,7 +152,10 @@ int main(int argc, char** argv) {
     while (!state.running_games->lock()->empty()) std::this_thread::yield();
 
     auto t1 = SteadyClock::now();
-    platform::SpawnSpec spec{"java", {"-cp", cp, main_class}, state.paths->instance_dir(id), false};
+    platform::SpawnSpec spec{"java",
+                             {"-cp", cp, main_class},
+                             state.paths->instance_dir(testing_support::plain(id)),
+                             false};
     auto child = platform::spawn_piped(spec, false);
     if (!child) return 1;
     char c;

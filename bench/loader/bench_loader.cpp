@@ -169,11 +169,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     TempDir d;
     Paths paths(d.path() / "data");
-    write_text(paths.version_dir("1.20.1") / "1.20.1.jar", o.loader_jar);
+    write_text(paths.version_dir(testing_support::plain("1.20.1")) / "1.20.1.jar", o.loader_jar);
     Timeline fab;
     auto t0 = Steady::now();
-    auto p = loader::install_loader({paths, client, endpoints, "1.20.1", "java", fab.fn()},
-                                    Loader::Fabric);
+    auto p = loader::install_loader(
+        {paths, client, endpoints, testing_support::plain("1.20.1"), "java", fab.fn()},
+        Loader::Fabric);
     auto t1 = Steady::now();
     if (!p) {
       std::fprintf(stderr, "fabric: %s\n", p.error().text().c_str());
@@ -185,8 +186,9 @@ int main(int argc, char** argv) {
 
     Timeline forge;
     t0 = Steady::now();
-    p = loader::install_loader({paths, client, endpoints, "1.20.1", "java", forge.fn()},
-                               Loader::Forge);
+    p = loader::install_loader(
+        {paths, client, endpoints, testing_support::plain("1.20.1"), "java", forge.fn()},
+        Loader::Forge);
     t1 = Steady::now();
     if (!p) {
       std::fprintf(stderr, "forge: %s\n", p.error().text().c_str());

@@ -34,6 +34,7 @@
 #include "mods/mods.hpp"
 #include "support/fixture_server.hpp"
 #include "support/mrpack_builder.hpp"
+#include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -215,8 +216,9 @@ int main(int argc, char** argv) {
 
   // --- 3. installed-mods list -----------------------------------------------------------------
   {
-    fs::path root = work / "list";
-    fs::path dir = mods::mods_dir(root, "inst");
+    const Paths root(work / "list");
+    const auto inst = testing_support::plain("inst");
+    fs::path dir = mods::mods_dir(root, inst);
     fs::create_directories(dir);
     mods::InstanceMeta meta;
     for (size_t i = 0; i < mod_count; ++i) {
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
                          "1.0." + std::to_string(i), "Mod Title " + std::to_string(mod_count - i),
                          "https://cdn.example/icon.png"};
     }
-    (void)mods::write_meta(root, "inst", meta);
+    (void)mods::write_meta(root, inst, meta);
     const int rounds = 50;
     size_t seen = 0;
     auto t0 = Steady::now();

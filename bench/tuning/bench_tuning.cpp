@@ -98,7 +98,8 @@ double run_boost(FixtureServer& srv, const std::vector<std::string>& slugs, cons
   e.modrinth_api = srv.url("/modrinth");
   http::Client client(http::ClientOptions{"ZarviLauncher/0.9.6"});
   auto t0 = Steady::now();
-  auto r = tuning::run_fps_boost_install({}, client, e, root, "bench", "1.20.1", "fabric", slugs);
+  auto r =
+      tuning::run_fps_boost_install({}, client, e, Paths(root), "bench", "1.20.1", "fabric", slugs);
   double ms = ms_since(t0);
   if (r.installed.size() != slugs.size())
     std::fprintf(stderr, "boost installed only %zu mods\n", r.installed.size());
@@ -121,7 +122,7 @@ double run_readdir(const fs::path& dir) {
 
 double run_listing(const Paths& paths, size_t expected) {
   auto t0 = Steady::now();
-  auto r = tuning::list_resourcepacks(paths, "bench");
+  auto r = tuning::list_resourcepacks(paths, testing_support::plain("bench"));
   double ms = ms_since(t0);
   if (!r || r->size() != expected) std::fprintf(stderr, "listing failed\n");
   return ms;
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
               b, c, b / c);
 
   Paths paths(tmp.path() / "packs");
-  fs::path dir = paths.instance_dir("bench") / "resourcepacks";
+  fs::path dir = paths.instance_dir(testing_support::plain("bench")) / "resourcepacks";
   fs::create_directories(dir);
   for (int i = 0; i < packs; ++i) {
     std::string name = "Pack-" + std::to_string(i) + (i % 3 == 0 ? ".zip.disabled" : ".zip");

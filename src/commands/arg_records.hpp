@@ -6,15 +6,21 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/safe_path.hpp"
 #include "launch/join_server.hpp"
 #include "modpack/install.hpp"
 
 namespace commands {
 
+// Arguments that become a folder's or a file's name: any text, held with its rule's verdict
+// (core/safe_path.hpp). Each command refuses a bad one where its rule says, with its own error.
+using PlainArg = safe::Parsed<safe::PlainName>;  // an instance id, a sub-folder
+using FileArg = safe::Parsed<safe::FileName>;    // a mod's or a resource pack's file name
+
 struct InstallModArgs {
-  std::string instance_id;
+  PlainArg instance_id;
   std::string url;
-  std::string filename;
+  FileArg filename;
   std::optional<std::string> sha1;
   std::optional<std::string> project_id;
   std::optional<std::string> version_id;

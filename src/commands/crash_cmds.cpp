@@ -7,24 +7,24 @@
 
 namespace commands {
 
-Result<crash::CrashAnalysis> analyze_crash(Ctx& c, std::string instance_id) {
-  auto root = c.state.paths->root();
+Result<crash::CrashAnalysis> analyze_crash(Ctx& c, PlainArg instance_id) {
+  const Paths& paths = *c.state.paths;
   return platform::blocking(
-      [&]() -> Result<crash::CrashAnalysis> { return crash::analyze(root, instance_id); });
+      [&]() -> Result<crash::CrashAnalysis> { return crash::analyze(paths, instance_id); });
 }
 
 Result<bool> fix_missing_mod(Ctx& c, std::string instance_id, std::string mod_id) {
   Instance inst = TRY(copy_instance(*c.state.instance_store, instance_id));
-  return crash::install_from_modrinth(*c.state.client, *c.state.endpoints, c.state.paths->root(),
-                                      inst, mod_id);
+  return crash::install_from_modrinth(*c.state.client, *c.state.endpoints, *c.state.paths, inst,
+                                      mod_id);
 }
 
 Result<bool> fix_outdated_mod(Ctx& c, std::string instance_id, std::string mod_id) {
   return fix_missing_mod(c, std::move(instance_id), std::move(mod_id));
 }
 
-Status fix_crashing_mod(Ctx& c, std::string instance_id, std::string filename) {
-  return mods::set_enabled(c.state.paths->root(), instance_id, filename, false);
+Status fix_crashing_mod(Ctx& c, PlainArg instance_id, FileArg filename) {
+  return mods::set_enabled(*c.state.paths, instance_id, filename, false);
 }
 
 Status fix_oom(Ctx& c, std::string instance_id, uint32_t new_max_ram_mb) {

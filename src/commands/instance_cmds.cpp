@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "commands/table.hpp"
-#include "core/fs.hpp"
 #include "platform/dirs.hpp"
 #include "platform/process.hpp"
 #include "platform/runtime.hpp"
@@ -30,7 +29,7 @@ Result<Instance> create_instance(Ctx& c, std::string name, std::string version_i
   auto store = c.state.instance_store->lock();
   Instance created = store->create(std::move(name), std::move(version_id), min, max);
   TRY_VOID(store->save(*c.state.paths));
-  TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(created.id)));
+  TRY_VOID(platform::create_dirs(c.state.paths->instance_dir(TRY(created.folder()))));
   return created;
 }
 
@@ -53,18 +52,20 @@ Status update_instance_ram(Ctx& c, std::string id, uint32_t min_ram_mb, uint32_t
   });
 }
 
-Status delete_instance(Ctx& c, std::string id) {
+Status delete_instance(Ctx& c, PlainArg id) {
+  const std::string& text = id.text();
   {
     // A running (or starting) game keeps its folder: its worlds would vanish under it. The games
     // lock is held until the entry is gone, so no launch can start in between.
     auto games = c.state.running_games->lock();
-    if (games->count(id)) return LauncherError::other("instance already running: " + id);
+    if (games->count(text)) return LauncherError::other("instance already running: " + text);
     auto store = c.state.instance_store->lock();
-    std::erase_if(store->instances, [&](const Instance& i) { return i.id == id; });
+    std::erase_if(store->instances, [&](const Instance& i) { return i.id.text() == text; });
     TRY_VOID(store->save(*c.state.paths));
   }
-  if (fsx::is_plain_component(id)) {
-    fs::path dir = c.state.paths->instance_dir(id);
+  // Only an id that is one plain path component names a folder to remove.
+  if (const safe::PlainName* folder = id.get()) {
+    fs::path dir = c.state.paths->instance_dir(*folder);
     (void)platform::blocking([&]() -> Status {
       std::error_code ec;
       // Only a directory (or a link, which goes by itself) is removed; failures are ignored.
@@ -76,9 +77,9 @@ Status delete_instance(Ctx& c, std::string id) {
   return {};
 }
 
-Status open_instance_folder(Ctx& c, std::string instance_id) {
-  if (!fsx::is_plain_component(instance_id)) return LauncherError::instance_not_found(instance_id);
-  fs::path dir = c.state.paths->instance_dir(instance_id);
+Status open_instance_folder(Ctx& c, PlainArg instance_id) {
+  fs::path dir =
+      c.state.paths->instance_dir(TRY(instance_id.require(LauncherError::instance_not_found)));
   TRY_VOID(platform::create_dirs(dir));
   auto started = platform::spawn_detached({"xdg-open", dir.string()});
   if (!started) return LauncherError::other("xdg-open: " + started.error().payload());

@@ -6,16 +6,16 @@
 
 namespace commands {
 
-Result<std::vector<mods::InstalledMod>> list_instance_mods(Ctx& c, std::string instance_id) {
-  return mods::list(c.state.paths->root(), instance_id);
+Result<std::vector<mods::InstalledMod>> list_instance_mods(Ctx& c, PlainArg instance_id) {
+  return mods::list(*c.state.paths, instance_id);
 }
 
-Status set_mod_enabled(Ctx& c, std::string instance_id, std::string filename, bool enabled) {
-  return mods::set_enabled(c.state.paths->root(), instance_id, filename, enabled);
+Status set_mod_enabled(Ctx& c, PlainArg instance_id, FileArg filename, bool enabled) {
+  return mods::set_enabled(*c.state.paths, instance_id, filename, enabled);
 }
 
-Status remove_instance_mod(Ctx& c, std::string instance_id, std::string filename) {
-  return mods::remove(c.state.paths->root(), instance_id, filename);
+Status remove_instance_mod(Ctx& c, PlainArg instance_id, FileArg filename) {
+  return mods::remove(*c.state.paths, instance_id, filename);
 }
 
 Result<mods::InstalledMod> install_mod(Ctx& c, InstallModArgs a) {
@@ -23,8 +23,8 @@ Result<mods::InstalledMod> install_mod(Ctx& c, InstallModArgs a) {
   if (a.project_id && a.version_id && a.version_number)
     meta = mods::ModEntryMeta{*a.project_id, *a.version_id, *a.version_number, a.project_title,
                               a.icon_url};
-  return mods::install(*c.state.client, c.state.paths->root(), a.instance_id, a.url, a.filename,
-                       a.sha1, meta);
+  return mods::install(*c.state.client, *c.state.paths, a.instance_id, a.url, a.filename, a.sha1,
+                       meta);
 }
 
 // The pack becomes a new instance; the instance store is locked only to create and save it, and
@@ -35,11 +35,10 @@ Result<std::string> install_modpack(Ctx& c, InstallModpackArgs req) {
                                   *c.state.instance_store, c.state.running_games);
 }
 
-Result<std::string> install_resource(Ctx& c, std::string instance_id, std::string subdir,
-                                     std::string url, std::string filename,
-                                     std::optional<std::string> sha1) {
-  return mods::install_resource(*c.state.client, c.state.paths->root(), instance_id, subdir, url,
-                                filename, sha1);
+Result<std::string> install_resource(Ctx& c, PlainArg instance_id, PlainArg subdir, std::string url,
+                                     FileArg filename, std::optional<std::string> sha1) {
+  return mods::install_resource(*c.state.client, *c.state.paths, instance_id, subdir, url, filename,
+                                sha1);
 }
 
 // The two records, InstallModArgs and InstallModpackArgs, are read under the one key "args".

@@ -3,7 +3,6 @@
 // detection is refused until the access code has been checked successfully in this process.
 #include "commands/dispatch.hpp"
 #include "commands/table.hpp"
-#include "core/fs.hpp"
 #include "platform/events.hpp"
 #include "tuning/fps_boost.hpp"
 #include "tuning/gpu.hpp"
@@ -11,11 +10,6 @@
 
 namespace commands {
 namespace {
-
-Status require_plain_id(const std::string& id) {
-  if (!fsx::is_plain_component(id)) return LauncherError::instance_not_found(id);
-  return {};
-}
 
 tuning::BoostTarget boost_target(Ctx& c) {
   return {*c.state.paths, *c.state.app_settings};
@@ -35,9 +29,9 @@ Result<tuning::FpsBoostResult> fps_boost(Ctx& c, std::string instance_id) {
   if (!set)
     return LauncherError::other(
         "FPS-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  return tuning::run_fps_boost_install(events::emit_progress(c.app, inst.id), *c.state.client,
-                                       *c.state.endpoints, c.state.paths->root(), inst.id,
-                                       inst.version_id, set->first, set->second);
+  return tuning::run_fps_boost_install(events::emit_progress(c.app, inst.id.text()),
+                                       *c.state.client, *c.state.endpoints, *c.state.paths, inst.id,
+                                       inst.version_id.text(), set->first, set->second);
 }
 
 Result<tuning::MegaBoostResult> tuning_mega_boost(Ctx& c, std::string instance_id) {
@@ -63,33 +57,33 @@ Status tuning_set_aikar_flags(Ctx& c, bool enabled) {
   return set_setting(*c.state.app_settings, *c.state.paths, &AppSettings::aikar_flags, enabled);
 }
 
-Result<tuning::PvpBoostResult> tuning_set_pvp_boost(Ctx& c, std::string instance_id, bool enable) {
+Result<tuning::PvpBoostResult> tuning_set_pvp_boost(Ctx& c, PlainArg instance_id, bool enable) {
   return tuning::run_pvp_boost(*c.state.paths, *c.state.instance_store, instance_id, enable);
 }
 
-Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, std::string instance_id) {
+Result<tuning::UltraBoostResult> tuning_ultra_boost(Ctx& c, PlainArg instance_id) {
   return tuning::run_ultra_boost(boost_target(c), instance_id);
 }
 
-Result<tuning::RevertResult> tuning_revert_ultra_boost(Ctx& c, std::string instance_id) {
+Result<tuning::RevertResult> tuning_revert_ultra_boost(Ctx& c, PlainArg instance_id) {
   return tuning::run_ultra_revert(boost_target(c), instance_id);
 }
 
 Result<std::vector<tuning::ResourcePackInfo>> tuning_list_resourcepacks(Ctx& c,
-                                                                        std::string instance_id) {
-  TRY_VOID(require_plain_id(instance_id));
-  return tuning::list_resourcepacks(*c.state.paths, instance_id);
+                                                                        PlainArg instance_id) {
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
+  return tuning::list_resourcepacks(*c.state.paths, folder);
 }
 
-Status tuning_set_resourcepack_enabled(Ctx& c, std::string instance_id, std::string filename,
+Status tuning_set_resourcepack_enabled(Ctx& c, PlainArg instance_id, FileArg filename,
                                        bool enabled) {
-  TRY_VOID(require_plain_id(instance_id));
-  return tuning::set_resourcepack_enabled(*c.state.paths, instance_id, filename, enabled);
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
+  return tuning::set_resourcepack_enabled(*c.state.paths, folder, filename, enabled);
 }
 
-Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, std::string instance_id) {
-  TRY_VOID(require_plain_id(instance_id));
-  return tuning::disable_all_resourcepacks(*c.state.paths, instance_id);
+Result<uint32_t> tuning_disable_all_resourcepacks(Ctx& c, PlainArg instance_id) {
+  const auto folder = TRY(instance_id.require(LauncherError::instance_not_found));
+  return tuning::disable_all_resourcepacks(*c.state.paths, folder);
 }
 
 // The access check and the adapter detection pass no gate. The access check answers on the event

@@ -13,26 +13,6 @@
 
 namespace fsx {
 
-bool is_plain_component(std::string_view s) {
-  if (s.empty() || s == "." || s == "..") return false;
-  for (char c : s)
-    if (c == '/' || c == '\\' || c == '\0') return false;
-  return true;
-}
-
-bool is_plain_relative_path(std::string_view s) {
-  if (s.empty() || s.front() == '/') return false;
-  size_t start = 0;
-  while (true) {
-    size_t slash = s.find('/', start);
-    std::string_view part =
-        s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
-    if (!is_plain_component(part)) return false;
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
-}
-
 LauncherError io_error(int err) {
   return LauncherError::io_errno(err);
 }

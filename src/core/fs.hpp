@@ -1,6 +1,6 @@
 #pragma once
-// File helpers shared by every module: path checks for outside input, atomic writes and the
-// store-file rules.
+// File helpers shared by every module: atomic writes and the store-file rules. (Names and paths
+// from outside have their own types: core/safe_path.hpp.)
 #include <sys/types.h>
 
 #include <cstdint>
@@ -15,11 +15,6 @@
 namespace fsx {
 
 namespace fs = std::filesystem;
-
-// One plain path component: not empty, not "." or "..", no "/", no "\", no NUL.
-bool is_plain_component(std::string_view s);
-// A plain relative path: not absolute, every component plain (no empty, "." or ".." parts).
-bool is_plain_relative_path(std::string_view s);
 
 // Writes the file through a temporary file in the same directory: created with `mode` before any
 // byte is written, fsynced, then renamed over the target. The user's umask applies as it would to

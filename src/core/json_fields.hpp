@@ -21,9 +21,9 @@
 // The name ("struct ModpackRef") is the one the reader's messages use. Every field is written,
 // in the list's order; an empty optional is written as null. A field's type needs a Reader and a
 // Writer: the built-in ones (bool, numbers, text, optional, vector, map, json::Value, UtcTime),
-// a unit-variant enum's (see json::read_variant), or another record with a field list. Records
-// of outside documents that are only read may hold json::loose and json::given fields, which
-// have no Writer.
+// a name or path from outside (safe::Parsed, core/safe_path.hpp), a unit-variant enum's (see
+// json::read_variant), or another record with a field list. Records of outside documents that
+// are only read may hold json::loose and json::given fields, which have no Writer.
 #include <optional>
 #include <tuple>
 #include <type_traits>

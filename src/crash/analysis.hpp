@@ -2,7 +2,7 @@
 // The analysis of a crashed game: the tail of the instance's logs/latest.log and of its newest
 // crash report, scanned for a few known causes.
 //
-//   CrashAnalysis a = crash::analyze(paths.root(), instance_id);
+//   CrashAnalysis a = crash::analyze(paths, instance_id);
 //
 // It never fails and never writes: a missing, unreadable or non-UTF-8 file, or one that is no
 // regular file, only makes it poorer. Each file is streamed (checked as UTF-8 on the way, only its
@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/safe_path.hpp"
 #include "crash/issue.hpp"
+#include "paths/paths.hpp"
 
 namespace crash {
 
@@ -23,9 +25,9 @@ inline constexpr size_t kFileTailChars = 32000;
 inline constexpr size_t kExcerptChars = 4000;
 inline constexpr size_t kModsSectionChars = 8000;
 
-// The analysis of the instance <root>/instances/<id>. An id that is not one plain path component
-// names no directory: the empty analysis, nothing read.
-CrashAnalysis analyze(const std::filesystem::path& root, std::string_view instance_id);
+// The analysis of the instance instances/<id>. An id that is not one plain path component names
+// no directory: the empty analysis, nothing read.
+CrashAnalysis analyze(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id);
 
 // Its parts, in the order analyze uses them:
 // the entry of the directory with the latest modification time (its own, links not followed; the

@@ -115,10 +115,11 @@ std::optional<std::string> read_tail(const fs::path& file, size_t n) {
   return text::tail_chars(use_joined ? std::string_view(joined) : last, n);
 }
 
-CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
+CrashAnalysis analyze(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id) {
   CrashAnalysis out;
-  if (!fsx::is_plain_component(instance_id)) return out;
-  const fs::path dir = root / "instances" / std::string(instance_id);
+  const safe::PlainName* id = instance_id.get();
+  if (!id) return out;
+  const fs::path dir = paths.instance_dir(*id);
   const fs::path log = dir / "logs" / "latest.log";
   const auto crash_file = newest_file(dir / "crash-reports");
 
@@ -132,7 +133,7 @@ CrashAnalysis analyze(const fs::path& root, std::string_view instance_id) {
   }
   // The mods' file names; none when they cannot be listed.
   const std::vector<std::string> none;
-  const auto installed = mods::file_names(root, instance_id);
+  const auto installed = mods::file_names(paths, instance_id);
   out.issues = detect_issues(text, installed ? *installed : none);
   out.raw_excerpt = text::tail_chars(text, kExcerptChars);
   std::error_code ec;

@@ -6,10 +6,11 @@
 namespace crash {
 
 Result<bool> install_from_modrinth(http::Client& client, const Endpoints& endpoints,
-                                   const std::filesystem::path& root, const Instance& instance,
+                                   const Paths& paths, const Instance& instance,
                                    std::string_view mod_id) {
-  auto found = TRY(mods::find_modrinth_version(
-      client, endpoints, mod_id, mods::modrinth_loader_name(instance.loader), instance.version_id));
+  auto found = TRY(mods::find_modrinth_version(client, endpoints, mod_id,
+                                               mods::modrinth_loader_name(instance.loader),
+                                               instance.version_id.text()));
   if (!found) return false;
   const mods::ModrinthVersionLite& version = *found;
   auto project = mods::fetch_modrinth_project(client, endpoints, version.project_id);
@@ -18,7 +19,8 @@ Result<bool> install_from_modrinth(http::Client& client, const Endpoints& endpoi
   mods::ModEntryMeta meta{version.project_id, version.id, version.version_number,
                           project ? std::optional(project->title) : std::nullopt,
                           project ? project->icon_url : std::nullopt};
-  TRY(mods::install(client, root, instance.id, file->url, file->filename, file->hashes.sha1, meta));
+  TRY(mods::install(client, paths, instance.id, file->url, file->filename, file->hashes.sha1,
+                    meta));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "config/endpoints.hpp"
 #include "core/result.hpp"
 #include "instance/instance.hpp"
+#include "paths/paths.hpp"
 #include "platform/http/client.hpp"
 
 namespace crash {
@@ -19,7 +20,7 @@ namespace crash {
 // lists nothing; "no files" when that version has no primary file (nothing fetched then). The
 // project's title and icon are asked for too; without them the origin has none.
 Result<bool> install_from_modrinth(http::Client& client, const Endpoints& endpoints,
-                                   const std::filesystem::path& root, const Instance& instance,
+                                   const Paths& paths, const Instance& instance,
                                    std::string_view mod_id);
 
 // The new maximum memory: the requested value, but never below the instance's minimum.

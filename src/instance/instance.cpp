@@ -13,13 +13,13 @@ Status InstanceStore::save(const Paths& paths) const {
 
 const Instance* InstanceStore::get(std::string_view id) const {
   for (const auto& i : instances)
-    if (i.id == id) return &i;
+    if (i.id.text() == id) return &i;
   return nullptr;
 }
 
 Instance* InstanceStore::get_mut(std::string_view id) {
   for (auto& i : instances)
-    if (i.id == id) return &i;
+    if (i.id.text() == id) return &i;
   return nullptr;
 }
 

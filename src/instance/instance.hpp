@@ -8,6 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/safe_path.hpp"
 #include "core/time.hpp"
 #include "instance/loader_kind.hpp"
 #include "paths/paths.hpp"
@@ -32,9 +33,12 @@ struct ModpackRef {
 };
 
 struct Instance {
-  std::string id;
+  // Also the name of the instance's folder: every id the store makes is one plain component, and
+  // a stored one that is not names no folder (InstanceNotFound wherever a folder is needed).
+  safe::Parsed<safe::PlainName> id;
   std::string name;
-  std::string version_id;
+  // Stored as given; it names the game version's folder when the instance is launched.
+  safe::Parsed<safe::PlainName> version_id;
   Loader loader = Loader::Vanilla;
   uint32_t min_ram_mb = 0;
   uint32_t max_ram_mb = 0;
@@ -45,6 +49,8 @@ struct Instance {
 
   bool operator==(const Instance&) const = default;
   json::Out to_json() const { return json::write(*this); }
+  // The folder name, or InstanceNotFound with the id.
+  Result<safe::PlainName> folder() const { return id.require(LauncherError::instance_not_found); }
   static auto json_fields() {
     return json::fields(
         "struct Instance", json::req("id", &Instance::id), json::req("name", &Instance::name),

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/fs.hpp"
+#include "core/safe_path.hpp"
 #include "core/sha1.hpp"
 #include "java/runtime_records.hpp"
 #include "platform/download_engine.hpp"
@@ -41,53 +42,6 @@ Result<Fetched> get_json(http::Client& client, const std::string& url) {
   auto v = json::parse(resp.body);
   if (!v) return LauncherError::http("error decoding response body");
   return Fetched{std::move(resp.body), std::move(v).value()};
-}
-
-// True when `p` is `root` or lies below it (both already without "." and ".." parts).
-bool is_within(const fs::path& root, const fs::path& p) {
-  auto r = root.begin(), q = p.begin();
-  for (; r != root.end(); ++r, ++q)
-    if (q == p.end() || *r != *q) return false;
-  return true;
-}
-
-// The entry's location with the links created so far resolved. Outside the runtime: none.
-std::optional<fs::path> confined(const fs::path& root, const fs::path& target) {
-  std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(target, ec);
-  if (ec || !is_within(root, resolved)) return std::nullopt;
-  return resolved;
-}
-
-// Where a manifest entry goes: only a plain relative key, placed in its directory as it really is
-// (links included). Outside the runtime: none.
-std::optional<fs::path> entry_target(const fs::path& root, const std::string& key) {
-  if (!fsx::is_plain_relative_path(key)) return std::nullopt;
-  const fs::path rel(key);
-  auto parent = confined(root, (root / rel).parent_path());
-  if (!parent) return std::nullopt;
-  return *parent / rel.filename();
-}
-
-// A link target stays inside the runtime when it is relative, climbs only at its start ("../..")
-// and resolves from the link's real directory to a place inside. Anything later cannot move it:
-// every other link is held to the same rule.
-bool link_target_ok(const fs::path& root, const fs::path& link_dir, const std::string& target) {
-  if (target.empty() || target.front() == '/' || target.find('\0') != std::string::npos)
-    return false;
-  bool climbing = true;
-  for (const auto& part : fs::path(target)) {
-    if (part == "..") {
-      if (!climbing) return false;
-    } else {
-      climbing = false;
-      if (!fsx::is_plain_component(part.native())) return false;
-    }
-  }
-  std::error_code ec;
-  fs::path real_dir = fs::weakly_canonical(link_dir, ec);
-  if (ec) return false;
-  return is_within(root, (real_dir / target).lexically_normal());
 }
 
 // A runtime downloaded before, when it is complete and its bin/java answers the probe, whatever
@@ -161,18 +115,22 @@ Status place_file(http::Client& client, const std::string& key, const RuntimeFil
   return {};
 }
 
+// A link stays inside the runtime: its target is relative, climbs only at its start ("../..") and
+// leads from the link's real directory to a place inside.
 void place_link(const fs::path& root, const RuntimeFile& entry, const fs::path& target) {
-  if (!entry.target || !link_target_ok(root, target.parent_path(), *entry.target)) return;
+  const safe::LinkTarget* link = entry.target ? entry.target->get() : nullptr;
+  if (!link || !safe::resolve_under(root, target.parent_path(), *link)) return;
   std::error_code ec;
   fs::remove(target, ec);
-  fs::create_symlink(*entry.target, target, ec);
+  fs::create_symlink(link->str(), target, ec);
 }
 
-// One entry of the manifest. An entry whose key leads outside the runtime, and one of another
-// type or none, is not processed.
+// One entry of the manifest, placed in its directory as it really is (links included). An entry
+// whose key is no plain relative path or leads outside the runtime, and one of another type or
+// none, is not processed.
 Status place_entry(http::Client& client, const fs::path& root, const std::string& key,
                    const RuntimeFile& entry) {
-  const std::optional<fs::path> target = entry_target(root, key);
+  const std::optional<fs::path> target = safe::resolve_under(root, key);
   if (!target || !entry.type) return {};
   if (*entry.type == "directory") {
     std::error_code ec;
@@ -228,8 +186,9 @@ Result<JavaChoice> ensure_mojang_jre(http::Client& client, const Paths& paths,
                                      const std::string& component, const std::string& index_base,
                                      const events::ProgressFn& progress) {
   // The component names a directory: one plain component only.
-  if (!fsx::is_plain_component(component)) return no_runtime(component);
-  const RuntimeDir rt(paths.java() / component);
+  const auto name = safe::PlainName::parse(component);
+  if (!name) return no_runtime(component);
+  const RuntimeDir rt(paths.java() / *name);
   if (auto kept = complete_runtime(rt)) return *kept;
   progress("java-manifest", 0, 1);
   const RuntimeDownload manifest = TRY(find_manifest(client, index_base, component));

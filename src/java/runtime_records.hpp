@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json_fields.hpp"
+#include "core/safe_path.hpp"
 #include "java/runtime_index.hpp"
 
 namespace java {
@@ -61,7 +62,7 @@ struct RuntimeFile {
   json::Loose<std::string> type;
   json::Given<FileDownloads> downloads;
   json::Loose<bool> executable;
-  json::Loose<std::string> target;
+  json::Loose<safe::Parsed<safe::LinkTarget>> target;
 
   static auto json_fields() {
     return json::fields("struct RuntimeFile", json::loose("type", &RuntimeFile::type),

@@ -37,7 +37,7 @@ TokenValues token_values(const LaunchSpec& spec) {
       {"${version_name}", v.id},
       {"${game_directory}", path_text(spec.game_dir)},
       {"${assets_root}", path_text(spec.paths.root() / "assets")},
-      {"${assets_index_name}", v.asset_index.id},
+      {"${assets_index_name}", v.asset_index.id.text()},
       {"${auth_uuid}", a.uuid},
       {"${auth_access_token}", a.mc_access_token},
       {"${auth_session}", a.mc_access_token},
@@ -112,7 +112,9 @@ std::string build_classpath(const LaunchSpec& spec) {
     for (const auto& [key, path] : profile->library_entries) cp.add(key, path);
     if (profile->client_jar_override) {
       cp.add("", *profile->client_jar_override);
-      cp.seen_paths.insert(path_text(spec.paths.version_dir(version.id) / (version.id + ".jar")));
+      // The text classpath_entries gives the client jar: the version document's own id.
+      cp.seen_paths.insert(
+          path_text(spec.paths.root() / "versions" / version.id / (version.id + ".jar")));
     }
   }
   for (const auto& e : versions::install::classpath_entries(version, spec.paths.root(), version.id))

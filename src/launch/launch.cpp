@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "java/runtime.hpp"
 #include "launch/command.hpp"
@@ -23,14 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 1. The instance, copied. Its id names the game directory: one plain component only.
-Result<Instance> read_instance(platform::FairMutex<InstanceStore>& instances,
-                               const std::string& instance_id) {
+// 1. The instance, copied, and its id as the game directory's name.
+struct FoundInstance {
+  Instance instance;
+  safe::PlainName folder;
+};
+Result<FoundInstance> read_instance(platform::FairMutex<InstanceStore>& instances,
+                                    const std::string& instance_id) {
   auto store = instances.lock();
   const Instance* found = store->get(instance_id);
-  if (!found || !fsx::is_plain_component(found->id))
-    return LauncherError::instance_not_found(instance_id);
-  return *found;
+  if (!found) return LauncherError::instance_not_found(instance_id);
+  return FoundInstance{*found, TRY(found->folder())};
 }
 
 // 2. and 3. The active account with usable tokens (renewed and stored when they have expired).
@@ -49,7 +51,7 @@ Result<auth::ms::Account> active_account(const LaunchInput& in) {
 }
 
 // 5. The cosmetics jar never reaches a Fabric game.
-void remove_cosmetics(const Paths& paths, const std::string& instance_id) {
+void remove_cosmetics(const Paths& paths, const safe::PlainName& instance_id) {
   fs::path mods = paths.instance_dir(instance_id) / "mods";
   for (const char* name : {"zarvi-cosmetics.jar", "zarvi-cosmetics.jar.disabled"}) {
     std::error_code ec;
@@ -118,8 +120,10 @@ Result<std::optional<JoinServer>> join_target(const std::optional<JoinServer>& s
 Result<std::optional<loader::LoaderProfile>> loader_profile(const LaunchInput& in,
                                                             const Instance& instance,
                                                             const std::filesystem::path& java) {
-  return loader::install_loader({in.paths, in.client, in.endpoints, instance.version_id, java,
-                                 events::emit_progress(in.app, instance.id)},
+  // The version step has already refused a game version that is no folder name.
+  auto mc = TRY(instance.version_id.require(LauncherError::version_not_found));
+  return loader::install_loader({in.paths, in.client, in.endpoints, std::move(mc), java,
+                                 events::emit_progress(in.app, instance.id.text())},
                                 instance.loader);
 }
 
@@ -129,21 +133,21 @@ Status launch_instance(const LaunchInput& in) {
   TRY_VOID(reservation.take());
 
   // A Stop while the launch prepares ends it after the step under way: its game never starts.
-  Instance instance = TRY(read_instance(in.instances, in.instance_id));
+  auto [instance, folder] = TRY(read_instance(in.instances, in.instance_id));
+  const std::string& id = instance.id.text();
   auth::ms::Account account = TRY(reservation.unless_stopped(active_account(in)));
   // 4. The game version.
-  auto version = TRY(reservation.unless_stopped(
-      versions::install::install_version(in.paths, in.client, in.endpoints, instance.version_id,
-                                         events::emit_progress(in.app, instance.id))));
-  if (instance.loader == Loader::Fabric) remove_cosmetics(in.paths, instance.id);
+  auto version = TRY(reservation.unless_stopped(versions::install::install_version(
+      in.paths, in.client, in.endpoints, instance.version_id, events::emit_progress(in.app, id))));
+  if (instance.loader == Loader::Fabric) remove_cosmetics(in.paths, folder);
   // 6. Java.
-  auto java = TRY(reservation.unless_stopped(
-      java::ensure_java(in.client, in.paths, version, in.endpoints.java_runtime_index,
-                        events::emit_progress(in.app, instance.id))));
+  auto java = TRY(reservation.unless_stopped(java::ensure_java(in.client, in.paths, version,
+                                                               in.endpoints.java_runtime_index,
+                                                               events::emit_progress(in.app, id))));
   // 7. The loader profile.
   auto profile = TRY(reservation.unless_stopped(loader_profile(in, instance, java.path)));
   // 8. The game directory.
-  fs::path game_dir = in.paths.instance_dir(instance.id);
+  fs::path game_dir = in.paths.instance_dir(folder);
   TRY_VOID(platform::create_dirs(game_dir));
 
   LaunchSpec spec(in.paths, version, account, java.path);
@@ -162,9 +166,9 @@ Status launch_instance(const LaunchInput& in) {
   auto child = TRY(reservation.start_game(spawn));
   // From here on the game runs: whatever happens to the store, it is read and watched, and it
   // stays stoppable.
-  Status recorded = record_launch_time(in, instance.id);
-  start_output_readers(in, instance.id, child, account.mc_access_token);
-  watch(in, instance.id, reservation.game());
+  Status recorded = record_launch_time(in, id);
+  start_output_readers(in, id, child, account.mc_access_token);
+  watch(in, id, reservation.game());
   return recorded;
 }
 

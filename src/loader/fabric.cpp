@@ -104,7 +104,7 @@ std::string main_class_of(const Flavour& f, const json::Value& main_class) {
 
 Result<LoaderProfile> install_fabric_like(const InstallContext& ctx, const Flavour& f) {
   const std::string name(f.name);
-  const fs::path dir = ctx.paths.version_dir(ctx.mc + "-" + name);
+  const fs::path dir = ctx.paths.loader_dir(ctx.mc, name);
   const fs::path cache = dir / f.cache_file;
   // A cache whose library files all exist is used as it is, without a request.
   if (auto cached = read_profile(cache)) {
@@ -124,7 +124,7 @@ Result<LoaderProfile> install_fabric_like(const InstallContext& ctx, const Flavo
   auto list = TRY(read_list(f, TRY(fetch_document(ctx.client, base))));
   auto version = choose_loader(f, list);
   if (!version) return LauncherError::other(std::string(f.no_loader));
-  auto resp = TRY(fetch_document(ctx.client, base + "/" + http::url_encode(ctx.mc) + "/" +
+  auto resp = TRY(fetch_document(ctx.client, base + "/" + http::url_encode(ctx.mc.str()) + "/" +
                                                  http::url_encode(*version) + "/profile/json"));
   auto doc = resp.json<FabricProfile>();
   if (!doc) return std::move(doc).error();

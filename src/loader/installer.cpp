@@ -156,10 +156,10 @@ Status extract_installer_payload(const fs::path& inst, const fs::path& libraries
   return archive.for_each(
       [&](const std::string& name, const zip::Archive::WriteTo& write_to) {
         if (name.rfind("maven/", 0) != 0 || name.size() <= 6) return Status{};
-        std::string rest = name.substr(6);
-        if (!fsx::is_plain_relative_path(rest)) return Status{};
+        auto rest = safe::RelPath::parse(name.substr(6));
+        if (!rest) return Status{};
         std::error_code ec;
-        fs::path target = libraries / rest;
+        fs::path target = libraries / *rest;
         if (fs::exists(target, ec)) return Status{};
         return write_to(target);
       },
@@ -168,7 +168,7 @@ Status extract_installer_payload(const fs::path& inst, const fs::path& libraries
 
 // The game jar, copied for the processors, when it is there.
 Status copy_game_jar(const InstallContext& ctx, const fs::path& dir) {
-  const fs::path game_jar = ctx.paths.version_dir(ctx.mc) / (ctx.mc + ".jar");
+  const fs::path game_jar = ctx.paths.version_dir(ctx.mc) / (ctx.mc.str() + ".jar");
   std::error_code ec;
   if (!fs::exists(game_jar, ec)) return {};
   fs::copy_file(game_jar, dir / "client.jar", fs::copy_options::overwrite_existing, ec);
@@ -187,9 +187,9 @@ Result<DataMap> data_map(const InstallContext& ctx, const InstallProfile& profil
       data[key] = TRY(resolve_data_value(raw, inst, dir, root, ctx.unpack_limit));
     }
   // The game jar itself, not its copy in client.jar.
-  data["MINECRAFT_JAR"] = ctx.paths.version_dir(ctx.mc) / (ctx.mc + ".jar");
+  data["MINECRAFT_JAR"] = ctx.paths.version_dir(ctx.mc) / (ctx.mc.str() + ".jar");
   data["SIDE"] = "client";
-  data["MINECRAFT_VERSION"] = ctx.mc;
+  data["MINECRAFT_VERSION"] = ctx.mc.str();
   data["ROOT"] = root.string();
   data["INSTALLER"] = inst.string();
   data["LIBRARY_DIR"] = (root / "libraries").string();
@@ -227,7 +227,7 @@ LoaderProfile build_profile(const InstallContext& ctx, const std::string& loader
     // The game's arguments stay as they are; only the JVM's have their tokens replaced.
     profile.extra_game_args = texts(version.arguments->game);
     for (const auto& a : texts(version.arguments->jvm))
-      profile.extra_jvm_args.push_back(substitute_jvm_arg(a, ctx.paths.root(), ctx.mc, game));
+      profile.extra_jvm_args.push_back(substitute_jvm_arg(a, ctx.paths.root(), ctx.mc.str(), game));
   } else if (version.minecraft_arguments) {
     profile.extra_game_args = text::split_white_space(*version.minecraft_arguments);
   }
@@ -246,10 +246,11 @@ Result<std::string> resolve_data_value(const std::string& raw, const fs::path& i
   if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
     return raw.substr(1, raw.size() - 2);
   if (raw.front() == '/') {
-    std::string rest = raw.substr(
-        raw.find_first_not_of('/') == std::string::npos ? raw.size() : raw.find_first_not_of('/'));
-    if (!fsx::is_plain_relative_path(rest)) return bad_path(raw);
-    std::string flat = rest;
+    const auto rest = TRY(safe::RelPath::parse(
+        raw.substr(raw.find_first_not_of('/') == std::string::npos ? raw.size()
+                                                                   : raw.find_first_not_of('/')),
+        [&](std::string) { return bad_path(raw); }));
+    std::string flat = rest.str();
     for (char& c : flat)
       if (c == '/') c = '_';
     fs::path file = dir / flat;
@@ -257,9 +258,9 @@ Result<std::string> resolve_data_value(const std::string& raw, const fs::path& i
     if (!fs::exists(file, ec)) {
       auto found = TRY(installer_step("data extract", [&]() -> Result<bool> {
         auto archive = TRY(zip::Archive::open_file(inst));
-        return archive.extract(rest, file, max_entry);
+        return archive.extract(rest.str(), file, max_entry);
       }));
-      if (!found) return LauncherError::other("installer file " + rest + " missing");
+      if (!found) return LauncherError::other("installer file " + rest.str() + " missing");
     }
     return file.string();
   }

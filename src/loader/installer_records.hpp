@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json_fields.hpp"
+#include "core/safe_path.hpp"
 
 namespace loader::modded {
 
@@ -18,7 +19,7 @@ using TextItems = json::Loose<std::vector<json::Loose<std::string>>>;
 std::vector<std::string> texts(const TextItems& items);
 
 struct LibraryArtifact {
-  json::Loose<std::string> path;
+  json::Loose<safe::Parsed<safe::RelPath>> path;
   json::Loose<std::string> url;
   json::Loose<std::string> sha1;
 

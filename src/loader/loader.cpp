@@ -1,6 +1,5 @@
 #include "loader/loader.hpp"
 
-#include "core/fs.hpp"
 #include "loader/fabric.hpp"
 #include "loader/modded.hpp"
 #include "platform/keyed_lock.hpp"
@@ -18,11 +17,8 @@ platform::KeyedLock& dir_locks() {
 
 Result<std::optional<LoaderProfile>> install_loader(const InstallContext& ctx, Loader loader) {
   if (loader == Loader::Vanilla) return std::optional<LoaderProfile>{};
-  // The game version names the loader directory.
-  if (!fsx::is_plain_component(ctx.mc)) return LauncherError::version_not_found(ctx.mc);
   const std::string name(loader_name(loader));
-  auto held =
-      dir_locks().lock(ctx.paths.version_dir(ctx.mc + "-" + name).lexically_normal().string());
+  auto held = dir_locks().lock(ctx.paths.loader_dir(ctx.mc, name).lexically_normal().string());
   Result<LoaderProfile> profile = LauncherError::other("unknown loader");
   switch (loader) {
     case Loader::Fabric:

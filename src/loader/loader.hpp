@@ -22,7 +22,7 @@ struct InstallContext {
   const Paths& paths;
   http::Client& client;
   const Endpoints& endpoints;
-  std::string mc;              // the instance's game version id, already installed
+  safe::PlainName mc;          // the instance's game version id, already installed
   std::filesystem::path java;  // the launch's Java: the installer processors run with it
   events::ProgressFn progress;
   // An installer processor that runs longer is ended and fails the install.

@@ -1,7 +1,5 @@
 #include "loader/maven.hpp"
 
-#include "core/fs.hpp"
-
 namespace loader {
 namespace {
 
@@ -40,12 +38,13 @@ Result<MavenLocation> maven_location(std::string_view coords,
   std::string file = std::string(parts[1]) + "-" + std::string(parts[2]);
   if (parts.size() > 3) file += "-" + std::string(parts[3]);
   file += ".jar";
-  std::string path =
-      group_path(parts[0]) + "/" + std::string(parts[1]) + "/" + std::string(parts[2]) + "/" + file;
-  if (!fsx::is_plain_relative_path(path)) return bad_coords(coords);
+  auto path = TRY(safe::RelPath::parse(
+      group_path(parts[0]) + "/" + std::string(parts[1]) + "/" + std::string(parts[2]) + "/" + file,
+      [&](std::string) { return bad_coords(coords); }));
   std::string root = base ? *base : std::string(default_repo);
   while (!root.empty() && root.back() == '/') root.pop_back();
-  return MavenLocation{path, root + "/" + path};
+  std::string url = root + "/" + path.str();
+  return MavenLocation{std::move(path), std::move(url)};
 }
 
 std::vector<std::string> flatten_string_args(const std::vector<json::Value>& items) {
@@ -80,8 +79,8 @@ std::string maven_coords_to_path(std::string_view coords) {
 
 Result<std::filesystem::path> library_file(const std::filesystem::path& libraries,
                                            std::string_view coords) {
-  std::string path = maven_coords_to_path(coords);
-  if (!fsx::is_plain_relative_path(path)) return bad_coords(coords);
+  auto path = TRY(safe::RelPath::parse(maven_coords_to_path(coords),
+                                       [&](std::string) { return bad_coords(coords); }));
   return libraries / path;
 }
 

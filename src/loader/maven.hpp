@@ -8,12 +8,13 @@
 
 #include "core/json.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 
 namespace loader {
 
 struct MavenLocation {
-  std::string path;  // relative to the repository root and to <root>/libraries
-  std::string url;   // the download address
+  safe::RelPath path;  // relative to the repository root and to <root>/libraries
+  std::string url;     // the download address
 };
 
 // group:artifact:version[:classifier] to its repository path and address under `base` (the

@@ -62,7 +62,7 @@ std::optional<std::string> choose_neoforge_version(const std::vector<std::string
 }
 
 Result<LoaderProfile> install_forge(const InstallContext& ctx) {
-  const fs::path dir = ctx.paths.version_dir(ctx.mc + "-forge");
+  const fs::path dir = ctx.paths.loader_dir(ctx.mc, "forge");
   if (auto cached = load_cache(dir)) {
     ctx.progress("forge-ready", 1, 1);
     return std::move(*cached);
@@ -71,9 +71,9 @@ Result<LoaderProfile> install_forge(const InstallContext& ctx) {
   auto resp = TRY(fetch_document(
       ctx.client, ctx.endpoints.forge_files + "/net/minecraftforge/forge/promotions_slim.json"));
   auto promos = TRY(resp.json<ForgePromotions>());
-  auto build = choose_forge_build(promos.promos, ctx.mc);
-  if (!build) return LauncherError::other("no Forge build for MC " + ctx.mc);
-  const std::string full = ctx.mc + "-" + *build;
+  auto build = choose_forge_build(promos.promos, ctx.mc.str());
+  if (!build) return LauncherError::other("no Forge build for MC " + ctx.mc.str());
+  const std::string full = ctx.mc.str() + "-" + *build;
   const std::string url = ctx.endpoints.forge_maven + "/net/minecraftforge/forge/" +
                           http::url_encode(full) + "/forge-" + http::url_encode(full) +
                           "-installer.jar";
@@ -81,7 +81,7 @@ Result<LoaderProfile> install_forge(const InstallContext& ctx) {
 }
 
 Result<LoaderProfile> install_neoforge(const InstallContext& ctx) {
-  const fs::path dir = ctx.paths.version_dir(ctx.mc + "-neoforge");
+  const fs::path dir = ctx.paths.loader_dir(ctx.mc, "neoforge");
   if (auto cached = load_cache(dir)) {
     ctx.progress("neoforge-ready", 1, 1);
     return std::move(*cached);
@@ -91,8 +91,8 @@ Result<LoaderProfile> install_neoforge(const InstallContext& ctx) {
       TRY(fetch_document(ctx.client, ctx.endpoints.neoforge_maven +
                                          "/api/maven/versions/releases/net/neoforged/neoforge"));
   auto list = TRY(resp.json<NeoForgeVersions>());
-  auto v = choose_neoforge_version(list.versions, ctx.mc);
-  if (!v) return LauncherError::other("no NeoForge build for MC " + ctx.mc);
+  auto v = choose_neoforge_version(list.versions, ctx.mc.str());
+  if (!v) return LauncherError::other("no NeoForge build for MC " + ctx.mc.str());
   const std::string url = ctx.endpoints.neoforge_maven + "/releases/net/neoforged/neoforge/" +
                           http::url_encode(*v) + "/neoforge-" + http::url_encode(*v) +
                           "-installer.jar";

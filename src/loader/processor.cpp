@@ -2,7 +2,6 @@
 
 #include <sys/wait.h>
 
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "loader/maven.hpp"
 #include "loader/zip.hpp"
@@ -44,19 +43,19 @@ std::vector<std::string> texts(const TextItems& items) {
 
 std::optional<LibSpec> LibSpec::from_value(const LibraryEntry& entry) {
   if (!entry.name) return std::nullopt;
-  LibSpec spec;
-  spec.name = *entry.name;
   const json::Loose<LibraryArtifact> none;
   const json::Loose<LibraryArtifact>& artifact = entry.downloads ? entry.downloads->artifact : none;
-  spec.path = artifact && artifact->path ? *artifact->path : maven_coords_to_path(spec.name);
-  if (!fsx::is_plain_relative_path(spec.path)) return std::nullopt;
+  const safe::Parsed<safe::RelPath> path =
+      artifact && artifact->path ? *artifact->path : maven_coords_to_path(*entry.name);
+  if (!path.get()) return std::nullopt;
+  LibSpec spec{*entry.name, *path.get(), std::nullopt, std::nullopt};
   if (artifact) {
     if (artifact->url && !artifact->url->empty()) spec.url = *artifact->url;
     spec.sha1 = artifact->sha1;
   } else if (entry.url) {
     std::string base = *entry.url;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    spec.url = base + "/" + spec.path;
+    spec.url = base + "/" + spec.path.str();
   }
   return spec;
 }

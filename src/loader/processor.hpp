@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 #include "loader/installer_records.hpp"
 
 namespace loader::modded {
@@ -20,7 +21,7 @@ using DataMap = std::map<std::string, std::string>;
 // One library to place under <root>/libraries.
 struct LibSpec {
   std::string name;
-  std::string path;  // plain relative, under <root>/libraries
+  safe::RelPath path;  // under <root>/libraries
   std::optional<std::string> url;
   std::optional<std::string> sha1;
 

@@ -6,19 +6,18 @@
 namespace loader {
 
 std::optional<std::filesystem::path> profile_cache_path(const Paths& paths, Loader loader,
-                                                        std::string_view mc_version) {
-  std::string mc(mc_version);
+                                                        const safe::PlainName& mc) {
   switch (loader) {
     case Loader::Vanilla:
       return std::nullopt;
     case Loader::Fabric:
-      return paths.version_dir(mc + "-fabric") / "fabric-version.json";
+      return paths.loader_dir(mc, "fabric") / "fabric-version.json";
     case Loader::Quilt:
-      return paths.version_dir(mc + "-quilt") / "loader-profile.json";
+      return paths.loader_dir(mc, "quilt") / "loader-profile.json";
     case Loader::Forge:
-      return paths.version_dir(mc + "-forge") / "loader-profile.json";
+      return paths.loader_dir(mc, "forge") / "loader-profile.json";
     case Loader::NeoForge:
-      return paths.version_dir(mc + "-neoforge") / "loader-profile.json";
+      return paths.loader_dir(mc, "neoforge") / "loader-profile.json";
   }
   return std::nullopt;
 }

@@ -41,7 +41,7 @@ struct LoaderProfile {
 // The cache file of a loader for one game version, or none for vanilla:
 // versions/<mc>-fabric/fabric-version.json, versions/<mc>-<loader>/loader-profile.json otherwise.
 std::optional<std::filesystem::path> profile_cache_path(const Paths& paths, Loader loader,
-                                                        std::string_view mc_version);
+                                                        const safe::PlainName& mc);
 
 // Writes the profile pretty-printed (atomically). A path that is not valid UTF-8 cannot be
 // written as a JSON string and fails as LauncherError::Json.

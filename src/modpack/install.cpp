@@ -102,7 +102,7 @@ Status write_overrides(const fs::path& dir, const std::vector<OverrideEntry>& ov
   ParentDirs parents(dir);
   const uint64_t n = overrides.size();
   for (uint64_t j = 0; j < n; ++j) {
-    std::string rel = TRY(sanitize_relative_path(overrides[j].path));
+    const auto rel = TRY(sanitize_relative_path(overrides[j].path));
     fs::path target = dir / rel;
     TRY_VOID(parents.make(target));
     TRY_VOID(write_file(target, overrides[j].contents));
@@ -147,8 +147,10 @@ Result<std::string> install_modpack(const events::ProgressFn& progress,
   const auto& deps = pack.index.dependencies;
   auto mc = deps.find("minecraft");
   if (mc == deps.end()) return LauncherError::other("mrpack: no minecraft version in dependencies");
-  if (!fsx::is_plain_component(mc->second))
-    return LauncherError::other("mrpack: invalid minecraft version: " + mc->second);
+  // The game version becomes the instance's version folder: one plain component.
+  const auto game_version = TRY(safe::PlainName::parse(mc->second, [](std::string v) {
+    return LauncherError::other("mrpack: invalid minecraft version: " + v);
+  }));
 
   // The instance's place is held before the instance appears, and until its files are in: a
   // launch or a delete of it is refused meanwhile. The store is locked only to create and save it.
@@ -160,7 +162,7 @@ Result<std::string> install_modpack(const events::ProgressFn& progress,
     std::string name = req.name ? *req.name : pack.index.name;
     // A pack's instance always gets 1024 and 4096 MB, on purpose: the settings'
     // default_min_ram_mb and default_max_ram_mb are for the instances the user creates.
-    Instance& inst = locked->create(std::move(name), mc->second, 1024, 4096);
+    Instance& inst = locked->create(std::move(name), game_version.str(), 1024, 4096);
     inst.id = id;
     inst.loader = loader_from_dependencies(deps);
     inst.modpack = ModpackRef{req.project_id, req.version_id, req.version_number, pack.index.name,
@@ -168,7 +170,8 @@ Result<std::string> install_modpack(const events::ProgressFn& progress,
     TRY_VOID(locked->save(paths));
   }
 
-  const fs::path dir = paths.instance_dir(id);
+  const fs::path dir =
+      paths.instance_dir(TRY(safe::PlainName::parse(id, LauncherError::instance_not_found)));
   TRY_VOID(create_dirs(dir));
 
   const auto& files = pack.index.files;
@@ -176,8 +179,9 @@ Result<std::string> install_modpack(const events::ProgressFn& progress,
   for (size_t i = 0; i < files.size(); ++i) {
     const ModpackFile& f = files[i];
     if (f.env && f.env->client && *f.env->client == "unsupported") continue;
-    if (f.downloads.empty()) return LauncherError::other("mrpack: no downloads for " + f.path);
-    std::string rel = TRY(sanitize_relative_path(f.path));
+    if (f.downloads.empty())
+      return LauncherError::other("mrpack: no downloads for " + f.path.text());
+    const auto rel = TRY(sanitize_relative_path(f.path));
     if (!is_http_url(f.downloads.front()))
       return LauncherError::other("mrpack: unsupported download address: " + f.downloads.front());
     fs::path target = dir / rel;

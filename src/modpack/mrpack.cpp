@@ -97,25 +97,8 @@ Result<std::string> read_entry(archive* a, uint64_t cap, uint64_t& used, const c
 
 }  // namespace
 
-Result<std::string> sanitize_relative_path(std::string_view path) {
-  if (path.empty() || path.front() == '/' ||
-      path.find_first_of(std::string_view("\\\0", 2)) != path.npos)
-    return unsafe(path);
-  size_t start = 0;
-  bool first = true, any = false;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == path.npos) slash = path.size();
-    std::string_view part = path.substr(start, slash - start);
-    if (!part.empty()) {
-      if (part == ".." || (part == "." && first)) return unsafe(path);
-      if (part != ".") any = true;
-      first = false;
-    }
-    start = slash + 1;
-  }
-  if (!any) return unsafe(path);
-  return std::string(path);
+Result<safe::PackPath> sanitize_relative_path(const safe::Parsed<safe::PackPath>& path) {
+  return path.require(unsafe);
 }
 
 Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits) {

@@ -11,6 +11,7 @@
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 
 namespace modpack {
 
@@ -35,7 +36,7 @@ struct ModpackEnv {
 };
 
 struct ModpackFile {
-  std::string path;
+  safe::Parsed<safe::PackPath> path;  // its rule's outcome comes when the file's turn comes
   ModpackHashes hashes;
   std::vector<std::string> downloads;
   // Read, never used. The key is exactly "file_size", on purpose: the format's own "fileSize" is
@@ -63,7 +64,7 @@ struct ModpackIndex {
 
 // One file of the archive's override folder: its path after "overrides/" and its bytes.
 struct OverrideEntry {
-  std::string path;
+  safe::Parsed<safe::PackPath> path;
   std::string contents;
 };
 
@@ -88,9 +89,9 @@ struct ModpackLimits {
 Result<Mrpack> read_mrpack(std::string_view bytes, const ModpackLimits& limits = {});
 
 // A pack path made only of plain components ("mods/a.jar", also "mods//a.jar" and "mods/./a.jar",
-// given back unchanged), or "unsafe path: <path>": empty, absolute, a leading "." component, any
-// ".." component, a backslash or a NUL byte.
-Result<std::string> sanitize_relative_path(std::string_view path);
+// kept unchanged; see safe::PackPath), or "unsafe path: <path>": empty, absolute, a leading "."
+// component, any ".." component, a backslash or a NUL byte.
+Result<safe::PackPath> sanitize_relative_path(const safe::Parsed<safe::PackPath>& path);
 
 }  // namespace modpack
 

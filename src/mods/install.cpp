@@ -36,14 +36,15 @@ Status fetch(http::Client& client, const std::string& url, const fs::path& targe
 // The other enabled files of the same project go off, so only the new one loads. The switch never
 // replaces a disabled file of the same name. A file that cannot be switched off stays as it is
 // and the log says why: the install itself has worked, and its answer says so.
-void switch_off_same_project(const fs::path& root, std::string_view instance_id,
+void switch_off_same_project(const Paths& paths, const safe::PlainName& instance_id,
                              const InstanceMeta& meta, std::string_view filename,
                              const std::string& project_id) {
-  const fs::path dir = mods_dir(root, instance_id);
+  const fs::path dir = mods_dir(paths, instance_id);
   for (const auto& [name, entry] : meta.mods) {
     if (name == filename || entry.project_id != project_id) continue;
-    if (!safe_name(name)) continue;  // a key no install could have written
-    fs::path on = dir / name, off = dir / (name + ".disabled");
+    auto file = safe::FileName::parse(name);
+    if (!file) continue;  // a key no install could have written
+    fs::path on = dir / *file, off = dir / (name + ".disabled");
     struct stat st;
     if (::stat(on.c_str(), &st) != 0) continue;
     if (auto renamed = fsx::rename_no_replace(on, off); !renamed)
@@ -51,7 +52,7 @@ void switch_off_same_project(const fs::path& root, std::string_view instance_id,
           ->warn(
               "instance {}: {} stays enabled beside {} of the same project: switching it off "
               "to {}.disabled failed: {}",
-              instance_id, name, filename, name, renamed.error().text());
+              instance_id.str(), name, filename, name, renamed.error().text());
   }
 }
 
@@ -66,48 +67,52 @@ fs::path mod_part_path(const fs::path& target) {
   return p;
 }
 
-Result<InstalledMod> install(http::Client& client, const fs::path& root,
-                             std::string_view instance_id, const std::string& url,
-                             std::string_view filename, const std::optional<std::string>& sha1,
+Result<InstalledMod> install(http::Client& client, const Paths& paths,
+                             const safe::Parsed<safe::PlainName>& instance_id,
+                             const std::string& url, const safe::Parsed<safe::FileName>& filename,
+                             const std::optional<std::string>& sha1,
                              const std::optional<ModEntryMeta>& meta) {
-  TRY_VOID(check_instance_id(instance_id));
-  TRY_VOID(safe_name(filename));
-  fs::path dir = mods_dir(root, instance_id);
+  const auto id = TRY(check_instance_id(instance_id));
+  const auto name = TRY(safe_name(filename));
+  fs::path dir = mods_dir(paths, id);
   TRY_VOID(create_dir(dir));
-  fs::path target = dir / std::string(filename);
+  fs::path target = dir / name;
   TRY_VOID(fetch(client, url, target, mod_part_path(target), sha1));
 
   struct stat st;
   if (::stat(target.c_str(), &st) != 0) return fsx::io_error(errno);
   InstalledMod out;
-  out.filename = std::string(filename);
+  out.filename = name.str();
   out.size = static_cast<uint64_t>(st.st_size);
   out.enabled = true;
   if (meta) {
     InstanceMeta written;
-    TRY_VOID(update_meta(root, instance_id, [&](InstanceMeta& m) -> Status {
+    TRY_VOID(update_meta(paths, id, [&](InstanceMeta& m) -> Status {
       m.mods.insert_or_assign(out.filename, *meta);
       written = m;
       return {};
     }));
-    switch_off_same_project(root, instance_id, written, out.filename, meta->project_id);
+    switch_off_same_project(paths, id, written, out.filename, meta->project_id);
     out.meta = meta;
   }
   return out;
 }
 
-Result<std::string> install_resource(http::Client& client, const fs::path& root,
-                                     std::string_view instance_id, std::string_view subdir,
-                                     const std::string& url, std::string_view filename,
+Result<std::string> install_resource(http::Client& client, const Paths& paths,
+                                     const safe::Parsed<safe::PlainName>& instance_id,
+                                     const safe::Parsed<safe::PlainName>& subdir,
+                                     const std::string& url,
+                                     const safe::Parsed<safe::FileName>& filename,
                                      const std::optional<std::string>& sha1) {
-  TRY_VOID(check_instance_id(instance_id));
-  TRY_VOID(safe_name(filename));
-  if (!fsx::is_plain_component(subdir)) return LauncherError::other("invalid subdir");
-  fs::path dir = root / "instances" / std::string(instance_id) / std::string(subdir);
+  const auto id = TRY(check_instance_id(instance_id));
+  const auto name = TRY(safe_name(filename));
+  const auto folder =
+      TRY(subdir.require([](std::string) { return LauncherError::other("invalid subdir"); }));
+  fs::path dir = paths.instance_dir(id) / folder;
   TRY_VOID(create_dir(dir));
-  fs::path target = dir / std::string(filename);
+  fs::path target = dir / name;
   TRY_VOID(fetch(client, url, target, platform::part_path(target), sha1));
-  return std::string(filename);
+  return name.str();
 }
 
 }  // namespace mods

@@ -24,12 +24,13 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
-Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view instance_id) {
-  TRY_VOID(check_instance_id(instance_id));
-  fs::path dir = mods_dir(root, instance_id);
+Result<std::vector<InstalledMod>> list(const Paths& paths,
+                                       const safe::Parsed<safe::PlainName>& instance_id) {
+  const auto id = TRY(check_instance_id(instance_id));
+  fs::path dir = mods_dir(paths, id);
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return std::vector<InstalledMod>{};
-  InstanceMeta meta = read_meta(root, instance_id);
+  InstanceMeta meta = read_meta(paths, id);
 
   DIR* d = ::opendir(dir.c_str());
   if (!d) return fsx::io_error(errno);
@@ -82,21 +83,22 @@ Result<std::vector<InstalledMod>> list(const fs::path& root, std::string_view in
   return sorted;
 }
 
-Result<std::vector<std::string>> file_names(const fs::path& root, std::string_view instance_id) {
-  auto mods = TRY(list(root, instance_id));
+Result<std::vector<std::string>> file_names(const Paths& paths,
+                                            const safe::Parsed<safe::PlainName>& instance_id) {
+  auto mods = TRY(list(paths, instance_id));
   std::vector<std::string> names;
   names.reserve(mods.size());
   for (auto& m : mods) names.push_back(std::move(m.filename));
   return names;
 }
 
-Status set_enabled(const fs::path& root, std::string_view instance_id, std::string_view filename,
-                   bool enabled) {
-  TRY_VOID(check_instance_id(instance_id));
-  TRY_VOID(safe_name(filename));
-  fs::path dir = mods_dir(root, instance_id);
-  fs::path on = dir / std::string(filename);
-  fs::path off = dir / (std::string(filename) + std::string(kDisabled));
+Status set_enabled(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,
+                   const safe::Parsed<safe::FileName>& filename, bool enabled) {
+  const auto id = TRY(check_instance_id(instance_id));
+  const auto name = TRY(safe_name(filename));
+  fs::path dir = mods_dir(paths, id);
+  fs::path on = dir / name;
+  fs::path off = dir / (name.str() + std::string(kDisabled));
   const fs::path& from = enabled ? off : on;
   const fs::path& to = enabled ? on : off;
   struct stat st;
@@ -105,20 +107,20 @@ Status set_enabled(const fs::path& root, std::string_view instance_id, std::stri
   return {};
 }
 
-Status remove(const fs::path& root, std::string_view instance_id, std::string_view filename) {
-  TRY_VOID(check_instance_id(instance_id));
-  TRY_VOID(safe_name(filename));
-  fs::path dir = mods_dir(root, instance_id);
-  for (const fs::path& p :
-       {dir / std::string(filename), dir / (std::string(filename) + std::string(kDisabled))}) {
+Status remove(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,
+              const safe::Parsed<safe::FileName>& filename) {
+  const auto id = TRY(check_instance_id(instance_id));
+  const auto name = TRY(safe_name(filename));
+  fs::path dir = mods_dir(paths, id);
+  for (const fs::path& p : {dir / name, dir / (name.str() + std::string(kDisabled))}) {
     struct stat st;
     if (::lstat(p.c_str(), &st) != 0) continue;
     std::error_code ec;
     fs::remove(p, ec);
     if (ec) return fsx::io_error(ec);
   }
-  return update_meta(root, instance_id, [&](InstanceMeta& meta) -> Status {
-    meta.mods.erase(std::string(filename));
+  return update_meta(paths, id, [&](InstanceMeta& meta) -> Status {
+    meta.mods.erase(name.str());
     return {};
   });
 }

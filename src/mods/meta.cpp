@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/fs.hpp"
-#include "paths/paths.hpp"
 #include "platform/keyed_lock.hpp"
 
 namespace fs = std::filesystem;
@@ -48,25 +47,20 @@ std::string json::Describe<mods::InstalledMod>::type(Schema& s) {
 
 namespace mods {
 
-fs::path mods_dir(const fs::path& root, std::string_view instance_id) {
-  return root / "instances" / fs::path(std::string(instance_id)) / "mods";
+fs::path mods_dir(const Paths& paths, const safe::PlainName& instance_id) {
+  return paths.instance_dir(instance_id) / "mods";
 }
 
-fs::path meta_path(const fs::path& root, std::string_view instance_id) {
-  return root / "instances" / fs::path(std::string(instance_id)) / "zarvi-meta.json";
+fs::path meta_path(const Paths& paths, const safe::PlainName& instance_id) {
+  return paths.instance_dir(instance_id) / "zarvi-meta.json";
 }
 
-Status safe_name(std::string_view name) {
-  bool bad = name.empty() || name == ".." ||
-             name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
-  if (bad) return LauncherError::other("invalid filename");
-  return {};
+Result<safe::FileName> safe_name(const safe::Parsed<safe::FileName>& name) {
+  return name.require([](std::string) { return LauncherError::other("invalid filename"); });
 }
 
-Status check_instance_id(std::string_view instance_id) {
-  if (!fsx::is_plain_component(instance_id))
-    return LauncherError::instance_not_found(std::string(instance_id));
-  return {};
+Result<safe::PlainName> check_instance_id(const safe::Parsed<safe::PlainName>& instance_id) {
+  return instance_id.require(LauncherError::instance_not_found);
 }
 
 namespace {
@@ -150,8 +144,8 @@ MetaCache& meta_cache() {
 
 }  // namespace
 
-InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
-  fs::path path = meta_path(root, instance_id);
+InstanceMeta read_meta(const Paths& paths, const safe::PlainName& instance_id) {
+  fs::path path = meta_path(paths, instance_id);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return {};
   if (auto hit = meta_cache().get(path.string(), st)) return std::move(*hit);
@@ -172,8 +166,9 @@ InstanceMeta read_meta(const fs::path& root, std::string_view instance_id) {
   return std::move(parsed).value();
 }
 
-Status write_meta(const fs::path& root, std::string_view instance_id, const InstanceMeta& meta) {
-  fs::path path = meta_path(root, instance_id);
+Status write_meta(const Paths& paths, const safe::PlainName& instance_id,
+                  const InstanceMeta& meta) {
+  fs::path path = meta_path(paths, instance_id);
   TRY_VOID(paths::ensure_parent(path));
   std::string text;
   try {
@@ -194,13 +189,12 @@ platform::KeyedLock& writer_locks() {
 
 }  // namespace
 
-Status update_meta(const fs::path& root, std::string_view instance_id,
+Status update_meta(const Paths& paths, const safe::PlainName& instance_id,
                    const std::function<Status(InstanceMeta&)>& change) {
-  TRY_VOID(check_instance_id(instance_id));
-  auto held = writer_locks().lock(meta_path(root, instance_id).lexically_normal().string());
-  InstanceMeta meta = read_meta(root, instance_id);
+  auto held = writer_locks().lock(meta_path(paths, instance_id).lexically_normal().string());
+  InstanceMeta meta = read_meta(paths, instance_id);
   TRY_VOID(change(meta));
-  return write_meta(root, instance_id, meta);
+  return write_meta(paths, instance_id, meta);
 }
 
 }  // namespace mods

@@ -20,6 +20,8 @@
 #include "core/json_fields.hpp"
 #include "core/json_schema.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
+#include "paths/paths.hpp"
 
 namespace mods {
 
@@ -83,30 +85,28 @@ struct Describe<mods::InstalledMod> {
 
 namespace mods {
 
-// root/instances/<id>/mods and root/instances/<id>/zarvi-meta.json. The id is one component; the
-// operations below refuse an id that is not plain before they form these paths.
-std::filesystem::path mods_dir(const std::filesystem::path& root, std::string_view instance_id);
-std::filesystem::path meta_path(const std::filesystem::path& root, std::string_view instance_id);
+// instances/<id>/mods and instances/<id>/zarvi-meta.json.
+std::filesystem::path mods_dir(const Paths& paths, const safe::PlainName& instance_id);
+std::filesystem::path meta_path(const Paths& paths, const safe::PlainName& instance_id);
 
-// The one rule for a file name from the page or from Modrinth: "invalid filename" for an empty
-// name, "..", or a name holding "/", "\" or a NUL byte.
-Status safe_name(std::string_view name);
-// InstanceNotFound with the id unless it is one plain path component.
-Status check_instance_id(std::string_view instance_id);
+// The one rule for a file name from the page or from Modrinth: the name, or "invalid filename"
+// for an empty name, "..", or a name holding "/", "\" or a NUL byte (a lone "." passes).
+Result<safe::FileName> safe_name(const safe::Parsed<safe::FileName>& name);
+// The instance id as the instance's folder name, or InstanceNotFound with the id.
+Result<safe::PlainName> check_instance_id(const safe::Parsed<safe::PlainName>& instance_id);
 
 // The metadata, empty when the file is missing, unreadable (also when it is no regular file or
 // larger than 64 MiB) or invalid. An invalid file is first copied aside as
 // "zarvi-meta.json.corrupt-<time>". Never fails.
-InstanceMeta read_meta(const std::filesystem::path& root, std::string_view instance_id);
+InstanceMeta read_meta(const Paths& paths, const safe::PlainName& instance_id);
 // Writes the whole file atomically (pretty JSON, two spaces, no final newline). Call it only
 // inside update_meta, or when no other writer can run.
-Status write_meta(const std::filesystem::path& root, std::string_view instance_id,
-                  const InstanceMeta& meta);
+Status write_meta(const Paths& paths, const safe::PlainName& instance_id, const InstanceMeta& meta);
 // Reads the metadata, lets `change` edit it and writes it back, while holding the instance's
 // writer lock. `change` returning an error writes nothing and returns that error. Other work that
 // must not overlap with a metadata change (switching off the older files of a project) can run
 // inside `change`.
-Status update_meta(const std::filesystem::path& root, std::string_view instance_id,
+Status update_meta(const Paths& paths, const safe::PlainName& instance_id,
                    const std::function<Status(InstanceMeta&)>& change);
 
 // Parsing and rendering of the file's text (exposed for the tests).

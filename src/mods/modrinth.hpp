@@ -30,6 +30,7 @@
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 #include "instance/instance.hpp"
 #include "platform/http/client.hpp"
 
@@ -46,7 +47,7 @@ struct ModrinthHashesLite {
 struct ModrinthFileLite {
   ModrinthHashesLite hashes;
   std::string url;
-  std::string filename;
+  safe::Parsed<safe::FileName> filename;  // the install refuses one that breaks the rule
   bool primary = false;
 
   static auto json_fields() {

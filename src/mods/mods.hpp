@@ -15,21 +15,21 @@ namespace mods {
 
 // The instance's mods, with their origin from zarvi-meta.json, sorted by the lower-case title (or
 // file name when there is none), stably. A missing mods folder lists as empty.
-Result<std::vector<InstalledMod>> list(const std::filesystem::path& root,
-                                       std::string_view instance_id);
+Result<std::vector<InstalledMod>> list(const Paths& paths,
+                                       const safe::Parsed<safe::PlainName>& instance_id);
 
 // The file names of `list`, in its order: all that the crash analysis needs of the mods.
-Result<std::vector<std::string>> file_names(const std::filesystem::path& root,
-                                            std::string_view instance_id);
+Result<std::vector<std::string>> file_names(const Paths& paths,
+                                            const safe::Parsed<safe::PlainName>& instance_id);
 
 // Renames <f> to <f>.disabled (enabled = false) or back; a missing source is success without
 // change, an existing target is replaced. The metadata is not touched.
-Status set_enabled(const std::filesystem::path& root, std::string_view instance_id,
-                   std::string_view filename, bool enabled);
+Status set_enabled(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,
+                   const safe::Parsed<safe::FileName>& filename, bool enabled);
 
 // Deletes <f> and <f>.disabled (those that exist), then drops the metadata entry of <f>.
-Status remove(const std::filesystem::path& root, std::string_view instance_id,
-              std::string_view filename);
+Status remove(const Paths& paths, const safe::Parsed<safe::PlainName>& instance_id,
+              const safe::Parsed<safe::FileName>& filename);
 
 // Installs one mod file into an instance: the one function for every caller (the install_mod
 // command, the crash repairs, the FPS and mega boosts).
@@ -46,17 +46,20 @@ Status remove(const std::filesystem::path& root, std::string_view instance_id,
 // file: a file it cannot switch off stays as it is, the log says why, and the install still
 // succeeds. A disabled copy of <filename> itself stays as it is.
 // Returns the new file's listing.
-Result<InstalledMod> install(http::Client& client, const std::filesystem::path& root,
-                             std::string_view instance_id, const std::string& url,
-                             std::string_view filename, const std::optional<std::string>& sha1,
+Result<InstalledMod> install(http::Client& client, const Paths& paths,
+                             const safe::Parsed<safe::PlainName>& instance_id,
+                             const std::string& url, const safe::Parsed<safe::FileName>& filename,
+                             const std::optional<std::string>& sha1,
                              const std::optional<ModEntryMeta>& meta);
 
 // Installs a shader pack, resource pack or other file into instances/<id>/<subdir>/<filename>
 // (part file "<stem>.part"), with the same download and checks; no metadata. "invalid subdir"
 // unless `subdir` is one plain component (checked after the file name). Returns the file name.
-Result<std::string> install_resource(http::Client& client, const std::filesystem::path& root,
-                                     std::string_view instance_id, std::string_view subdir,
-                                     const std::string& url, std::string_view filename,
+Result<std::string> install_resource(http::Client& client, const Paths& paths,
+                                     const safe::Parsed<safe::PlainName>& instance_id,
+                                     const safe::Parsed<safe::PlainName>& subdir,
+                                     const std::string& url,
+                                     const safe::Parsed<safe::FileName>& filename,
                                      const std::optional<std::string>& sha1);
 
 // The mod part file for a target: the extension replaced by "jar.part" (sodium.jar ->

@@ -49,11 +49,14 @@ Paths Paths::from_env() {
   return Paths(ec ? base / "ZarviLauncher" : root.lexically_normal());
 }
 
-fs::path Paths::version_dir(std::string_view id) const {
+fs::path Paths::version_dir(const safe::PlainName& id) const {
   return root_ / "versions" / id;
 }
-fs::path Paths::instance_dir(std::string_view id) const {
+fs::path Paths::instance_dir(const safe::PlainName& id) const {
   return root_ / "instances" / id;
+}
+fs::path Paths::loader_dir(const safe::PlainName& mc, std::string_view loader) const {
+  return root_ / "versions" / (mc.str() + "-" + std::string(loader));
 }
 fs::path Paths::assets_indexes() const {
   return root_ / "assets" / "indexes";

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 
 class Paths {
  public:
@@ -14,8 +15,12 @@ class Paths {
   explicit Paths(std::filesystem::path root) : root_(std::move(root)) {}
 
   const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path version_dir(std::string_view id) const;
-  std::filesystem::path instance_dir(std::string_view id) const;
+  // The folders of one game version and one instance: the id is one plain path component.
+  std::filesystem::path version_dir(const safe::PlainName& id) const;
+  std::filesystem::path instance_dir(const safe::PlainName& id) const;
+  // A mod loader's folder for a game version, versions/<mc>-<loader>; `loader` is one of the
+  // launcher's own loader words, so the folder's name stays one plain component.
+  std::filesystem::path loader_dir(const safe::PlainName& mc, std::string_view loader) const;
   std::filesystem::path assets_indexes() const;
   std::filesystem::path assets_objects() const;
   std::filesystem::path libraries() const { return root_ / "libraries"; }

@@ -1,42 +1,43 @@
 #include "tuning/boosts.hpp"
 
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "tuning/option_file.hpp"
 
 namespace tuning {
 namespace {
 
-Status require_plain_id(const std::string& id) {
-  if (!fsx::is_plain_component(id)) return LauncherError::instance_not_found(id);
-  return {};
+// The instance's folder name, or InstanceNotFound with the id.
+Result<safe::PlainName> folder_of(const safe::Parsed<safe::PlainName>& id) {
+  return id.require(LauncherError::instance_not_found);
 }
 
 // The end of the ultra boost: its mods off and aikar_flags off, both failures dropped.
-void ultra_boost_settings(const BoostTarget& t, const std::string& id) {
+void ultra_boost_settings(const BoostTarget& t, const safe::PlainName& id) {
   (void)apply_pvp_boost(t.paths, id, true);
   (void)set_setting(t.settings, t.paths, &AppSettings::aikar_flags, false);
 }
 
 }  // namespace
 
-Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t, const std::string& id) {
-  TRY_VOID(require_plain_id(id));
-  auto result = TRY(apply_ultra_boost(t.paths, id));
-  ultra_boost_settings(t, id);
+Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t,
+                                         const safe::Parsed<safe::PlainName>& id) {
+  const auto folder = TRY(folder_of(id));
+  auto result = TRY(apply_ultra_boost(t.paths, folder));
+  ultra_boost_settings(t, folder);
   return result;
 }
 
-Result<RevertResult> run_ultra_revert(const BoostTarget& t, const std::string& id) {
-  TRY_VOID(require_plain_id(id));
-  (void)apply_pvp_boost(t.paths, id, false);
+Result<RevertResult> run_ultra_revert(const BoostTarget& t,
+                                      const safe::Parsed<safe::PlainName>& id) {
+  const auto folder = TRY(folder_of(id));
+  (void)apply_pvp_boost(t.paths, folder, false);
   (void)set_setting(t.settings, t.paths, &AppSettings::aikar_flags, false);
-  return revert_ultra_boost(t.paths, id);
+  return revert_ultra_boost(t.paths, folder);
 }
 
 Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::string& id) {
   Instance inst = TRY(copy_instance(in.instances, id));
-  TRY_VOID(require_plain_id(inst.id));  // the instance folder's name
+  const auto folder = TRY(inst.folder());
   MegaBoostResult out;
   out.gpu = detect_gpu();
   auto set = fps_boost_slugs(inst.loader);
@@ -47,25 +48,25 @@ Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::stri
   if (out.gpu.supports_mesh_shaders &&
       (inst.loader == Loader::Fabric || inst.loader == Loader::Quilt))
     slugs.insert(slugs.begin(), "nvidium");
-  out.fps_mods = run_fps_boost_install(in.progress, in.client, in.endpoints, in.target.paths.root(),
-                                       inst.id, inst.version_id, set->first, slugs);
+  out.fps_mods = run_fps_boost_install(in.progress, in.client, in.endpoints, in.target.paths,
+                                       inst.id, inst.version_id.text(), set->first, slugs);
   for (const auto& name : out.fps_mods.installed)
     if (text::to_lower(name).find("nvidium") != std::string::npos) {
       out.nvidium_installed = true;
       break;
     }
-  if (out.nvidium_installed) (void)write_nvidium_config(in.target.paths.instance_dir(inst.id));
-  out.ultra_boost = TRY(apply_ultra_boost(in.target.paths, inst.id));
-  ultra_boost_settings(in.target, inst.id);
+  if (out.nvidium_installed) (void)write_nvidium_config(in.target.paths.instance_dir(folder));
+  out.ultra_boost = TRY(apply_ultra_boost(in.target.paths, folder));
+  ultra_boost_settings(in.target, folder);
   return out;
 }
 
 Result<PvpBoostResult> run_pvp_boost(const Paths& paths, platform::FairMutex<InstanceStore>& store,
-                                     const std::string& id, bool enable) {
-  TRY_VOID(require_plain_id(id));
-  auto result = TRY(apply_pvp_boost(paths, id, enable));
+                                     const safe::Parsed<safe::PlainName>& id, bool enable) {
+  const auto folder = TRY(folder_of(id));
+  auto result = TRY(apply_pvp_boost(paths, folder, enable));
   auto guard = store.lock();
-  if (Instance* inst = guard->get_mut(id)) {
+  if (Instance* inst = guard->get_mut(id.text())) {
     inst->pvp_boost_enabled = enable;
     TRY_VOID(guard->save(paths));
   }

@@ -44,11 +44,13 @@ struct BoostTarget {
 // The id (one plain path component, else InstanceNotFound) gets the ultra boost's option files;
 // their failure ends it. Then the PvP boost switches its mods off and aikar_flags is switched
 // off, both of whose failures are dropped. No stored instance is needed.
-Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t, const std::string& id);
+Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t,
+                                         const safe::Parsed<safe::PlainName>& id);
 
 // The other way and in the opposite order: the PvP boost's mods back on and aikar_flags off
 // (failures dropped), then the option files back to the game's defaults (failure answered).
-Result<RevertResult> run_ultra_revert(const BoostTarget& t, const std::string& id);
+Result<RevertResult> run_ultra_revert(const BoostTarget& t,
+                                      const safe::Parsed<safe::PlainName>& id);
 
 // Everything at once for a stored instance: the adapter, the FPS mods of its loader (Nvidium
 // first for Fabric and Quilt on an adapter with mesh shaders, its settings file when it was
@@ -66,6 +68,6 @@ Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::stri
 // The PvP boost of an id (one plain path component, else InstanceNotFound); a stored instance
 // with the id records it in pvp_boost_enabled, whose save failure is answered.
 Result<PvpBoostResult> run_pvp_boost(const Paths& paths, platform::FairMutex<InstanceStore>& store,
-                                     const std::string& id, bool enable);
+                                     const safe::Parsed<safe::PlainName>& id, bool enable);
 
 }  // namespace tuning

@@ -27,8 +27,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
 }
 
 FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
-                                     const Endpoints& endpoints, const std::filesystem::path& root,
-                                     const std::string& instance_id,
+                                     const Endpoints& endpoints, const Paths& paths,
+                                     const safe::Parsed<safe::PlainName>& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,
                                      const std::vector<std::string>& slugs) {
@@ -59,7 +59,7 @@ FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::C
     std::string name = project ? project->title : slug;
     mods::ModEntryMeta meta{version.project_id, version.id, version.version_number, name,
                             project ? project->icon_url : std::nullopt};
-    auto installed = mods::install(client, root, instance_id, file->url, file->filename,
+    auto installed = mods::install(client, paths, instance_id, file->url, file->filename,
                                    file->hashes.sha1, meta);
     if (!installed) {
       skip(slug, installed.error().text());

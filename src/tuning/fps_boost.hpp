@@ -9,7 +9,9 @@
 #include "config/endpoints.hpp"
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
+#include "core/safe_path.hpp"
 #include "instance/instance.hpp"
+#include "paths/paths.hpp"
 #include "platform/events.hpp"
 #include "platform/http/client.hpp"
 
@@ -45,8 +47,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> fps_boost_slugs(
 // same project). Every failure concerning one mod is a skip with its reason; the run itself never
 // fails. Ends with "fps:done" n of n.
 FpsBoostResult run_fps_boost_install(const events::ProgressFn& progress, http::Client& client,
-                                     const Endpoints& endpoints, const std::filesystem::path& root,
-                                     const std::string& instance_id,
+                                     const Endpoints& endpoints, const Paths& paths,
+                                     const safe::Parsed<safe::PlainName>& instance_id,
                                      const std::string& game_version,
                                      const std::string& loader_name,
                                      const std::vector<std::string>& slugs);

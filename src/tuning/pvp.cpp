@@ -38,7 +38,7 @@ bool pvp_matches(std::string_view lowered_name) {
   return false;
 }
 
-Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const std::string& id, bool enable) {
+Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const safe::PlainName& id, bool enable) {
   fs::path dir = paths.instance_dir(id) / "mods";
   TRY_VOID(platform::create_dirs(dir));
   return platform::blocking([&]() -> Result<PvpBoostResult> {

@@ -34,7 +34,7 @@ bool pvp_matches(std::string_view lowered_name);
 // "x.jar" (any case of the extension) into "x.jar.disabled", false turns "x.jar.disabled" back
 // into "x.jar". A rename onto an existing name is never done: it fails like any failed rename.
 // The first failed rename or listing error ends it with LauncherError::Io; renames already done
-// stay. The id must already be a plain path component.
-Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const std::string& id, bool enable);
+// stay.
+Result<PvpBoostResult> apply_pvp_boost(const Paths& paths, const safe::PlainName& id, bool enable);
 
 }  // namespace tuning

@@ -42,18 +42,18 @@ bool folder_exists(const fs::path& dir) {
   return ::stat(dir.c_str(), &st) == 0;
 }
 
-fs::path packs_dir(const Paths& paths, const std::string& id) {
+fs::path packs_dir(const Paths& paths, const safe::PlainName& id) {
   return paths.instance_dir(id) / "resourcepacks";
 }
 
 }  // namespace
 
-Status safe_name(std::string_view name) {
+Result<safe::FileName> safe_name(const safe::Parsed<safe::FileName>& name) {
   return mods::safe_name(name);
 }
 
 Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
-                                                         const std::string& id) {
+                                                         const safe::PlainName& id) {
   fs::path dir = packs_dir(paths, id);
   return platform::blocking([&]() -> Result<std::vector<ResourcePackInfo>> {
     std::vector<ResourcePackInfo> out;
@@ -88,12 +88,12 @@ Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
   });
 }
 
-Status set_resourcepack_enabled(const Paths& paths, const std::string& id,
-                                const std::string& filename, bool enabled) {
-  TRY_VOID(safe_name(filename));
+Status set_resourcepack_enabled(const Paths& paths, const safe::PlainName& id,
+                                const safe::Parsed<safe::FileName>& filename, bool enabled) {
+  const auto name = TRY(safe_name(filename));
   fs::path dir = packs_dir(paths, id);
-  fs::path plain = dir / filename;
-  fs::path disabled = dir / (filename + ".disabled");
+  fs::path plain = dir / name;
+  fs::path disabled = dir / (name.str() + ".disabled");
   const fs::path& from = enabled ? disabled : plain;
   const fs::path& to = enabled ? plain : disabled;
   return platform::blocking([&]() -> Status {
@@ -103,7 +103,7 @@ Status set_resourcepack_enabled(const Paths& paths, const std::string& id,
   });
 }
 
-Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const std::string& id) {
+Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const safe::PlainName& id) {
   fs::path dir = packs_dir(paths, id);
   return platform::blocking([&]() -> Result<uint32_t> {
     if (!folder_exists(dir)) return 0u;

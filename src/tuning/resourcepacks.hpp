@@ -26,23 +26,23 @@ struct ResourcePackInfo {
   }
 };
 
-// "invalid filename" (LauncherError::Other) for an empty name, "..", or one holding "/", "\" or
-// a NUL byte; touches no file.
-Status safe_name(std::string_view name);
+// The rule of mods::safe_name: the name, or "invalid filename" (LauncherError::Other) for an empty
+// name, "..", or one holding "/", "\" or a NUL byte; touches no file.
+Result<safe::FileName> safe_name(const safe::Parsed<safe::FileName>& name);
 
 // Every regular ".zip" file (enabled) and ".zip" followed by one or more ".disabled" (disabled),
 // names that are not UTF-8 left out, sorted stably by the lower-cased name. A folder whose status
-// cannot be read gives an empty list; a listing or status error gives LauncherError::Io. The id
-// must already be a plain path component (so for the two functions below).
-Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths, const std::string& id);
+// cannot be read gives an empty list; a listing or status error gives LauncherError::Io.
+Result<std::vector<ResourcePackInfo>> list_resourcepacks(const Paths& paths,
+                                                         const safe::PlainName& id);
 
 // Renames resourcepacks/<name>.disabled to <name> (enabled) or the other way, when the source
 // exists; an existing target is never replaced (LauncherError::Io, like any failed rename).
-Status set_resourcepack_enabled(const Paths& paths, const std::string& id,
-                                const std::string& filename, bool enabled);
+Status set_resourcepack_enabled(const Paths& paths, const safe::PlainName& id,
+                                const safe::Parsed<safe::FileName>& filename, bool enabled);
 
 // Appends ".disabled" to every entry named "*.zip"; answers how many renames succeeded (failed
 // ones, an existing target included, are skipped).
-Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const std::string& id);
+Result<uint32_t> disable_all_resourcepacks(const Paths& paths, const safe::PlainName& id);
 
 }  // namespace tuning

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace tuning {
 
-Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const std::string& id) {
+Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const safe::PlainName& id) {
   fs::path dir = paths.instance_dir(id);
   TRY_VOID(platform::create_dirs(dir));
   std::string text = TRY(read_options(dir / "options.txt")).value_or(std::string());
@@ -28,7 +28,7 @@ Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const std::string
   return r;
 }
 
-Result<RevertResult> revert_ultra_boost(const Paths& paths, const std::string& id) {
+Result<RevertResult> revert_ultra_boost(const Paths& paths, const safe::PlainName& id) {
   fs::path dir = paths.instance_dir(id);
   RevertResult r;
   fs::path sodium = dir / "config" / "sodium-options.json";

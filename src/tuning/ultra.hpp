@@ -39,12 +39,11 @@ struct RevertResult {
 };
 
 // Creates the instance folder, writes the boost values into options.txt (an empty text when it is
-// absent) and config/sodium-options.json. The first failure ends it (LauncherError::Io). The id
-// must already be a plain path component.
-Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const std::string& id);
+// absent) and config/sodium-options.json. The first failure ends it (LauncherError::Io).
+Result<UltraBoostResult> apply_ultra_boost(const Paths& paths, const safe::PlainName& id);
 
 // Deletes config/sodium-options.json when present and writes the defaults into an existing
 // options.txt; creates nothing. The first failure ends it (LauncherError::Io).
-Result<RevertResult> revert_ultra_boost(const Paths& paths, const std::string& id);
+Result<RevertResult> revert_ultra_boost(const Paths& paths, const safe::PlainName& id);
 
 }  // namespace tuning

@@ -36,13 +36,16 @@ bool path_exists(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// An asset hash names its store path: at least two characters, the first two ASCII, one plain
-// component, and a prefix directory that stays inside the objects directory.
-bool is_storable_hash(std::string_view s) {
-  if (s.size() < 2) return false;
-  if (static_cast<unsigned char>(s[0]) >= 0x80 || static_cast<unsigned char>(s[1]) >= 0x80)
-    return false;
-  return fsx::is_plain_component(s) && fsx::is_plain_component(s.substr(0, 2));
+// An asset hash names its store path, objects/<first two characters>/<hash>: none unless it has
+// at least two characters, the first two ASCII, and both it and its prefix are plain names.
+std::optional<fs::path> object_path(const Paths& paths, std::string_view hash) {
+  if (hash.size() < 2) return std::nullopt;
+  if (static_cast<unsigned char>(hash[0]) >= 0x80 || static_cast<unsigned char>(hash[1]) >= 0x80)
+    return std::nullopt;
+  auto name = safe::PlainName::parse(hash);
+  auto prefix = safe::PlainName::parse(hash.substr(0, 2));
+  if (!name || !prefix) return std::nullopt;
+  return paths.assets_objects() / *prefix / *name;
 }
 
 Result<std::string> read_whole(const fs::path& p) {
@@ -79,9 +82,9 @@ Status install_libraries(const Paths& paths, http::Client& client, const Version
     ++total;
     if (!lib.downloads || !lib.downloads->artifact) continue;
     const Artifact& a = *lib.downloads->artifact;
-    if (!fsx::is_plain_relative_path(a.path))
-      return LauncherError::other("invalid library path: " + a.path);
-    jobs.push_back(job_for(a.url, paths.libraries() / a.path, a.sha1, a.size));
+    const auto path = TRY(a.path.require(
+        [](std::string p) { return LauncherError::other("invalid library path: " + p); }));
+    jobs.push_back(job_for(a.url, paths.libraries() / path, a.sha1, a.size));
   }
   // Every library at once.
   platform::DownloadSet set(client);
@@ -104,11 +107,11 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
   auto take = [&]() -> Status {
     auto object = TRY(AssetObject::from_value(entry->second));
     ++entry;
-    if (!is_storable_hash(object.hash))
-      return LauncherError::other("invalid asset hash: " + object.hash);
+    auto target = object_path(paths, object.hash);
+    if (!target) return LauncherError::other("invalid asset hash: " + object.hash);
     const std::string prefix = object.hash.substr(0, 2);
-    set.add(job_for(endpoints.mojang_assets + "/" + prefix + "/" + object.hash,
-                    paths.assets_objects() / prefix / object.hash, object.hash, object.size));
+    set.add(job_for(endpoints.mojang_assets + "/" + prefix + "/" + object.hash, std::move(*target),
+                    object.hash, object.size));
     return {};
   };
   for (size_t n = 0; n < kAssetWindow && entry != index.objects.end(); ++n) TRY_VOID(take());
@@ -125,16 +128,18 @@ Status install_assets(const Paths& paths, http::Client& client, const Endpoints&
 }  // namespace
 
 Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
-                                    const Endpoints& endpoints, const std::string& version_id,
+                                    const Endpoints& endpoints,
+                                    const safe::Parsed<safe::PlainName>& version,
                                     const events::ProgressFn& progress) {
-  if (!fsx::is_plain_component(version_id)) return LauncherError::version_not_found(version_id);
+  const auto id = TRY(version.require(LauncherError::version_not_found));
+  const std::string& version_id = id.str();
   const events::ProgressFn report = [&](std::string_view stage, uint64_t current, uint64_t total) {
     if (progress) progress(stage, current, total);
   };
   auto version_lock = version_locks().lock(version_id);
 
   TRY_VOID(paths.ensure_dirs());
-  const fs::path dir = paths.version_dir(version_id);
+  const fs::path dir = paths.version_dir(id);
   TRY_VOID(platform::create_dirs(dir));
   const fs::path json_path = dir / (version_id + ".json");
   const fs::path marker = dir / std::string(kInstalledMarker);
@@ -169,9 +174,9 @@ Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
   TRY_VOID(install_libraries(paths, client, meta, report));
 
   const AssetIndexRef& ref = meta.asset_index;
-  if (!fsx::is_plain_component(ref.id))
-    return LauncherError::other("invalid asset index id: " + ref.id);
-  const fs::path index_path = paths.assets_indexes() / (ref.id + ".json");
+  const auto index_id = TRY(ref.id.require(
+      [](std::string id) { return LauncherError::other("invalid asset index id: " + id); }));
+  const fs::path index_path = paths.assets_indexes() / (index_id.str() + ".json");
   {
     // Read whole afterwards: with its size known, a body that runs past it stops at once.
     platform::DownloadJob job;

@@ -42,7 +42,8 @@ inline constexpr std::string_view kInstalledMarker = ".installed-v1";
 // asset hashes are checked before they become paths: a bad version id is
 // VersionNotFound, the others an Other error naming the value.
 Result<VersionMeta> install_version(const Paths& paths, http::Client& client,
-                                    const Endpoints& endpoints, const std::string& version_id,
+                                    const Endpoints& endpoints,
+                                    const safe::Parsed<safe::PlainName>& version_id,
                                     const events::ProgressFn& progress);
 
 }  // namespace versions::install

@@ -16,6 +16,7 @@
 #include "core/json.hpp"
 #include "core/json_fields.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 
 namespace versions {
 
@@ -49,7 +50,7 @@ struct Downloads {
 };
 
 struct Artifact {
-  std::string path;  // relative to <root>/libraries, '/' separated
+  safe::Parsed<safe::RelPath> path;  // relative to <root>/libraries, '/' separated
   std::string url;
   std::string sha1;
   uint64_t size = 0;
@@ -103,7 +104,7 @@ struct Library {
 };
 
 struct AssetIndexRef {
-  std::string id;  // names assets/indexes/<id>.json
+  safe::Parsed<safe::PlainName> id;  // names assets/indexes/<id>.json
   std::string url;
   std::string sha1;
   uint64_t size = 0;

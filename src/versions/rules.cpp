@@ -49,7 +49,7 @@ std::vector<ClasspathEntry> classpath_entries(const VersionMeta& meta,
   for (const Library& lib : meta.libraries) {
     if (!library_allowed(lib)) continue;
     if (!lib.downloads || !lib.downloads->artifact) continue;
-    out.push_back({maven_ga(lib.name), root / "libraries" / lib.downloads->artifact->path});
+    out.push_back({maven_ga(lib.name), root / "libraries" / lib.downloads->artifact->path.text()});
   }
   std::string id(version_id);
   out.push_back({"", root / "versions" / id / (id + ".jar")});

@@ -47,7 +47,8 @@ class Boosts : public ::testing::Test {
     set_gpu("01:00.0 \"VGA compatible controller\" \"Intel Corporation\" \"UHD 620\"");
   }
   fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  fs::path mods() const { return mods::mods_dir(root(), id_); }
+  Paths paths() const { return Paths(root()); }
+  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain(id_)); }
   testing_support::Reply cmd(const char* name, const J& args) {
     return call(*state_, name, args.dump(), app_);
   }
@@ -154,7 +155,7 @@ TEST_F(Boosts, InstalledFilesCarryTheirOriginAndReplaceOlderFiles) {
   loader("fabric");
   // An older build of sodium with its origin, and a file of another name from the same project.
   write_text(mods() / "sodium-0.9.jar", "old");
-  ASSERT_TRUE(mods::update_meta(root(), id_, [](mods::InstanceMeta& m) {
+  ASSERT_TRUE(mods::update_meta(paths(), testing_support::plain(id_), [](mods::InstanceMeta& m) {
                 m.mods["sodium-0.9.jar"] = {"P-sodium", "v-old", "0.9", "Sodium", std::nullopt};
                 return Status{};
               }).ok());
@@ -162,7 +163,7 @@ TEST_F(Boosts, InstalledFilesCarryTheirOriginAndReplaceOlderFiles) {
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(read_text(mods() / "sodium-1.0.jar"), "jar of sodium");
   EXPECT_TRUE(fs::exists(mods() / "sodium-0.9.jar.disabled"));
-  auto meta = J::parse(read_text(mods::meta_path(root(), id_)));
+  auto meta = J::parse(read_text(mods::meta_path(paths(), testing_support::plain(id_))));
   EXPECT_EQ(meta["mods"]["lithium-1.0.jar"],
             J::parse(R"({"project_id":"P-lithium","version_id":"v-lithium","version_number":"1.0",
                          "project_title":"Title lithium","icon_url":"https://i/lithium"})"));
@@ -172,7 +173,7 @@ TEST_F(Boosts, AnOlderFileThatCannotBeSwitchedOffDoesNotMakeTheModSkipped) {
   loader("forge");
   write_text(mods() / "embeddium-0.9.jar", "old, on");
   write_text(mods() / "embeddium-0.9.jar.disabled", "older, off");
-  ASSERT_TRUE(mods::update_meta(root(), id_, [](mods::InstanceMeta& m) {
+  ASSERT_TRUE(mods::update_meta(paths(), testing_support::plain(id_), [](mods::InstanceMeta& m) {
                 m.mods["embeddium-0.9.jar"] = {"P-embeddium", "v-old", "0.9", "E", std::nullopt};
                 return Status{};
               }).ok());
@@ -224,7 +225,8 @@ TEST_F(Boosts, SkipReasons) {
   EXPECT_FALSE(fs::exists(mods() / "if.jar"));
   EXPECT_FALSE(fs::exists(mods() / "if.jar.part"));
   EXPECT_FALSE(fs::exists(tmp_.path() / "evil.jar"));
-  auto entry = J::parse(read_text(mods::meta_path(root(), id_)))["mods"]["loadmyresources-1.0.jar"];
+  auto entry = J::parse(read_text(
+      mods::meta_path(paths(), testing_support::plain(id_))))["mods"]["loadmyresources-1.0.jar"];
   EXPECT_EQ(entry["project_title"], "loadmyresources");
   EXPECT_TRUE(entry["icon_url"].is_null());
   // Requests: a skip at the version list costs one, a missing primary file two.

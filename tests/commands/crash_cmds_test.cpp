@@ -34,7 +34,8 @@ class CrashRepairs : public ::testing::Test {
     id_ = created.value()["id"];
   }
   fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  fs::path mods() const { return mods::mods_dir(root(), id_); }
+  Paths paths() const { return Paths(root()); }
+  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain(id_)); }
   testing_support::Reply cmd(const char* name, const J& args) {
     return call(*state_, name, args.dump());
   }
@@ -78,7 +79,7 @@ class CrashRepairs : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  J meta() { return J::parse(read_text(mods::meta_path(root(), id_))); }
+  J meta() { return J::parse(read_text(mods::meta_path(paths(), testing_support::plain(id_)))); }
   std::vector<std::string> targets() {
     std::vector<std::string> out;
     for (const auto& r : srv_.requests()) out.push_back(r.method + " " + r.target);
@@ -224,7 +225,7 @@ TEST_F(CrashRepairs, AnswersThatInstallNothing) {
         EXPECT_EQ(r.error(), "hash mismatch for " + (mods() / "real.jar").string()) << what;
       EXPECT_EQ(names(), std::vector<std::string>{}) << what;
       EXPECT_FALSE(fs::exists(root() / "instances" / "evil.jar")) << what;
-      EXPECT_FALSE(fs::exists(mods::meta_path(root(), id_))) << what;
+      EXPECT_FALSE(fs::exists(mods::meta_path(paths(), testing_support::plain(id_)))) << what;
       for (const auto& t : targets()) EXPECT_EQ(t.find("/cdn/later.jar"), std::string::npos);
       if (std::string(c.what) == "no primary file in the first version") {
         // The project was asked for before the files were looked at; nothing was fetched.

@@ -52,7 +52,9 @@ class FetchedFiles : public ::testing::Test {
            Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", "big.jar"}};
            return call(*t.state_, "install_mod", Json{{"args", args}}.dump());
          },
-         [](FetchedFiles& t) { return mods::mods_dir(t.root(), "i1") / "big.jar"; }},
+         [](FetchedFiles& t) {
+           return mods::mods_dir(Paths(t.root()), testing_support::plain("i1")) / "big.jar";
+         }},
         {"resource", false,
          [](FetchedFiles& t, const FixtureServer::File& f) {
            Json args = {{"instanceId", "i1"},
@@ -192,7 +194,7 @@ TEST_F(FetchedFiles, APartFileNeverTakesTheNameOfAFileThere) {
   // y.jar goes through "y.jar.part", the name of a mod already installed: it takes another.
   ASSERT_TRUE(install_mod(part_mod, "y.jar.part").ok);
   ASSERT_TRUE(install_mod(mod, "y.jar").ok);
-  const fs::path mods = mods::mods_dir(root(), "i1");
+  const fs::path mods = mods::mods_dir(Paths(root()), testing_support::plain("i1"));
   EXPECT_EQ(read_text(mods / "y.jar.part"), "a mod named like a part file");
   EXPECT_EQ(read_text(mods / "y.jar"), "the mod y");
   // keep.part's own part name is keep.part itself: a failed download must not take it away.

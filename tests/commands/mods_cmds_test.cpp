@@ -27,7 +27,8 @@ class ModCommands : public ::testing::Test {
     state_ = std::make_unique<AppState>(std::move(s).value());
   }
   fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  fs::path mods() const { return mods::mods_dir(root(), "i1"); }
+  Paths paths() const { return Paths(root()); }
+  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain("i1")); }
   testing_support::Reply cmd(const char* name, const nlohmann::json& args) {
     return call(*state_, name, args.dump());
   }
@@ -72,7 +73,8 @@ TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
   EXPECT_EQ(names(mods()), (std::vector<std::string>{"sodium-1.jar.disabled", "sodium-2.jar"}));
   auto listed = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
   ASSERT_EQ(listed.size(), 2u);
-  auto meta = nlohmann::json::parse(read_text(mods::meta_path(root(), "i1")));
+  auto meta =
+      nlohmann::json::parse(read_text(mods::meta_path(paths(), testing_support::plain("i1"))));
   EXPECT_EQ(meta["mods"]["sodium-2.jar"]["version_number"], "0.5.1");
   EXPECT_EQ(meta["mods"]["sodium-1.jar"]["version_id"], "a1");
 }
@@ -88,7 +90,7 @@ TEST_F(ModCommands, AnOldVersionThatCannotBeSwitchedOffStaysAndTheInstallSucceed
   write_text(mods() / "m-1.jar", "one, on");
   write_text(mods() / "m-1.jar.disabled", "one, kept off");
   write_text(mods() / "n-1.jar", "other old file of the project");
-  write_text(mods::meta_path(root(), "i1"),
+  write_text(mods::meta_path(paths(), testing_support::plain("i1")),
              R"({"mods":{"m-1.jar":{"project_id":"P","version_id":"a","version_number":"1"},
                          "n-1.jar":{"project_id":"P","version_id":"n","version_number":"1"}}})");
   auto r = install({{"url", v2.url},
@@ -106,7 +108,8 @@ TEST_F(ModCommands, AnOldVersionThatCannotBeSwitchedOffStaysAndTheInstallSucceed
   EXPECT_EQ(read_text(mods() / "m-1.jar.disabled"), "one, kept off");
   EXPECT_EQ(names(mods()), (std::vector<std::string>{"m-1.jar", "m-1.jar.disabled", "m-2.jar",
                                                      "n-1.jar.disabled"}));
-  EXPECT_NE(read_text(mods::meta_path(root(), "i1")).find("m-2.jar"), std::string::npos);
+  EXPECT_NE(read_text(mods::meta_path(paths(), testing_support::plain("i1"))).find("m-2.jar"),
+            std::string::npos);
   EXPECT_NE(log.str().find("instance i1: m-1.jar stays enabled beside m-2.jar of the same "
                            "project: switching it off to m-1.jar.disabled failed: io: File exists "
                            "(os error 17)"),
@@ -124,7 +127,7 @@ TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.value()["size"], 0);
   EXPECT_TRUE(r.value()["project_title"].is_null());
-  EXPECT_FALSE(fs::exists(mods::meta_path(root(), "i1")));
+  EXPECT_FALSE(fs::exists(mods::meta_path(paths(), testing_support::plain("i1"))));
 }
 
 TEST_F(ModCommands, FailedDownloadsLeaveTheTargetAndNoPartFile) {
@@ -233,7 +236,8 @@ TEST_F(ModCommands, SwitchAndRemoveThroughTheCommands) {
   ASSERT_TRUE(rm.ok) << rm.json;
   EXPECT_TRUE(rm.value().is_null());
   EXPECT_TRUE(cmd("list_instance_mods", {{"instanceId", "i1"}}).value().empty());
-  EXPECT_EQ(read_text(mods::meta_path(root(), "i1")), "{\n  \"mods\": {}\n}");
+  EXPECT_EQ(read_text(mods::meta_path(paths(), testing_support::plain("i1"))),
+            "{\n  \"mods\": {}\n}");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(CrashCorpus, FileInIssuesOut) {
     fs::remove(inst / "expected.json");
     const auto before = snapshot(root.path());
 
-    J got = to_json(crash::analyze(root.path(), name));
+    J got = to_json(crash::analyze(Paths(root.path()), name));
     J want = J::parse(read_text(entry.path() / "expected.json"));
     EXPECT_EQ(got["issues"], want) << name;
 
@@ -81,14 +81,14 @@ TEST(CrashAnalyze, TextIsLogTailNewlineReportTail) {
   log += "\nCaused by: late\n" + std::string(40000 - 17 - 23000 - 17, 'a');
   write_text(inst / "logs" / "latest.log", log);
   write_text(inst / "crash-reports" / "crash-1.txt", "report");
-  auto a = crash::analyze(root.path(), "i");
+  auto a = crash::analyze(Paths(root.path()), "i");
   ASSERT_EQ(a.issues.size(), 1u);
   EXPECT_EQ(a.issues[0], crash::CrashIssue(crash::Unknown{"Caused by: late"}));
   EXPECT_EQ(a.raw_excerpt, std::string(3993, 'a') + "\nreport");
   // A text of 3999 characters is the excerpt unchanged.
   write_text(inst / "logs" / "latest.log", std::string(3998, 'z'));
   fs::remove_all(inst / "crash-reports");
-  EXPECT_EQ(crash::analyze(root.path(), "i").raw_excerpt, std::string(3998, 'z') + "\n");
+  EXPECT_EQ(crash::analyze(Paths(root.path()), "i").raw_excerpt, std::string(3998, 'z') + "\n");
 }
 
 TEST(CrashAnalyze, MissingOddAndBrokenFiles) {
@@ -144,7 +144,7 @@ TEST(CrashAnalyze, MissingOddAndBrokenFiles) {
     TempDir root;
     const fs::path inst = root.path() / "instances" / "inst";
     c.make(inst);
-    auto a = crash::analyze(root.path(), "inst");
+    auto a = crash::analyze(Paths(root.path()), "inst");
     EXPECT_EQ(a.log_path.has_value(), c.log_path) << c.what;
     EXPECT_EQ(a.raw_excerpt, c.excerpt) << c.what;
   }
@@ -195,7 +195,7 @@ TEST(CrashAnalyze, NewestCrashReport) {
   write_text(reports / "a-new.txt", "Caused by: new");
   set_mtime(reports / "b-old.txt", 1'700'000'000);
   set_mtime(reports / "a-new.txt", 1'700'000'001);
-  auto a = crash::analyze(root.path(), "i");
+  auto a = crash::analyze(Paths(root.path()), "i");
   EXPECT_EQ(a.crash_path, (reports / "a-new.txt").string());
   EXPECT_TRUE(a.log_path == std::nullopt);
   EXPECT_EQ(a.raw_excerpt, "Caused by: new");  // no newline before a report without a log
@@ -203,12 +203,12 @@ TEST(CrashAnalyze, NewestCrashReport) {
   // Folders and links count with their own time; the newest entry may be a folder (read fails).
   fs::create_directories(reports / "folder");
   set_mtime(reports / "folder", 1'700'000'005);
-  a = crash::analyze(root.path(), "i");
+  a = crash::analyze(Paths(root.path()), "i");
   EXPECT_EQ(a.crash_path, (reports / "folder").string());
   EXPECT_EQ(a.raw_excerpt, "");
   fs::create_symlink(reports / "b-old.txt", reports / "link");
   set_mtime(reports / "link", 1'700'000'009);
-  a = crash::analyze(root.path(), "i");
+  a = crash::analyze(Paths(root.path()), "i");
   EXPECT_EQ(a.crash_path, (reports / "link").string());
   EXPECT_EQ(a.raw_excerpt, "Caused by: old");
 }
@@ -234,11 +234,11 @@ TEST(CrashAnalyze, IdsThatAreNoPlainComponentReadNothing) {
   write_text(root.path() / "instances" / "logs" / "latest.log", "java.lang.OutOfMemoryError");
   for (const std::string& id :
        std::vector<std::string>{"", ".", "..", "a/b", "..\\x", std::string("..\0x", 4), "/"}) {
-    J got = to_json(crash::analyze(root.path() / "instances" / "x", id));
+    J got = to_json(crash::analyze(Paths(root.path() / "instances" / "x"), id));
     EXPECT_EQ(got, J::parse(R"({"log_path":null,"crash_path":null,"raw_excerpt":"",
                                    "issues":[]})"))
         << id;
-    got = to_json(crash::analyze(root.path(), id));
+    got = to_json(crash::analyze(Paths(root.path()), id));
     EXPECT_TRUE(got["issues"].empty()) << id;
   }
 }
@@ -254,7 +254,7 @@ TEST(CrashAnalyze, ModFilesAreMatchedInTheListingsOrder) {
   write_text(inst / "zarvi-meta.json",
              R"({"mods":{"z-sodium-extra.jar":{"project_id":"p","version_id":"v",)"
              R"("version_number":"1","project_title":"0 Sodium Extra"}}})");
-  auto a = crash::analyze(root.path(), "i");
+  auto a = crash::analyze(Paths(root.path()), "i");
   EXPECT_EQ(to_json(a)["issues"], J::parse(R"([{"kind":"crashing_mod","mod_id":"sodium",
       "filename":"z-sodium-extra.jar",
       "reason":"Mixin von 'sodium' konnte nicht angewendet werden"}])"));

@@ -72,11 +72,11 @@ struct World {
                                          UtcTime::now().plus_seconds(3600), "refresh"});
     }
     auto store = state.instance_store->lock();
-    id = store->create("Test", "1.20.1", 128, 256).id;
+    id = store->create("Test", "1.20.1", 128, 256).id.text();
     EXPECT_TRUE(store->save(*state.paths));
   }
 
-  fs::path game_dir() const { return state.paths->instance_dir(id); }
+  fs::path game_dir() const { return state.paths->instance_dir(testing_support::plain(id)); }
   void mode(const std::string& m) { write_text(game_dir() / "mode", m); }
   Reply launch(const std::string& extra = "") { return launch_async(extra).wait(); }
   PendingCall launch_async(const std::string& extra = "") {
@@ -191,7 +191,7 @@ TEST(LaunchE2E, StopAndOneGamePerInstance) {
   auto del = call(w.state, "delete_instance", "{\"id\":\"" + w.id + "\"}", w.app);
   EXPECT_FALSE(del.ok);
   EXPECT_EQ(del.error(), "instance already running: " + w.id);
-  EXPECT_TRUE(fs::is_directory(w.state.paths->instance_dir(w.id)));
+  EXPECT_TRUE(fs::is_directory(w.state.paths->instance_dir(testing_support::plain(w.id))));
   EXPECT_NE(w.state.instance_store->lock()->get(w.id), nullptr);
   auto stop = call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app);
   ASSERT_TRUE(stop.ok);

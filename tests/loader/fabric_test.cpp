@@ -40,7 +40,8 @@ TEST(LoaderInstall, FabricFromEmptyThenFromCache) {
   EXPECT_EQ(
       w.srv.count("/fabric-maven/net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar.sha1"),
       1u);
-  auto cache = loader::read_profile(w.paths.version_dir("1.20.1-fabric") / "fabric-version.json");
+  auto cache = loader::read_profile(w.paths.version_dir(testing_support::plain("1.20.1-fabric")) /
+                                    "fabric-version.json");
   ASSERT_TRUE(cache);
   EXPECT_EQ(*cache, **p);
 
@@ -68,7 +69,8 @@ TEST(LoaderInstall, QuiltPassesOverBetasAndPres) {
   EXPECT_EQ((*p)->main_class, "zarvi.testgame.LoaderMain");
   EXPECT_EQ(w.take_events(), (std::vector<std::string>{"quilt-meta 0/1", "quilt-meta 1/1",
                                                        "quilt-libs 2/3", "quilt-libs 3/3"}));
-  EXPECT_TRUE(fs::exists(w.paths.version_dir("1.20.1-quilt") / "loader-profile.json"));
+  EXPECT_TRUE(fs::exists(w.paths.version_dir(testing_support::plain("1.20.1-quilt")) /
+                         "loader-profile.json"));
   EXPECT_EQ(w.srv.count("/quilt/v3/versions/loader/1.20.1/0.26.3/profile/json"), 1u);
 }
 
@@ -146,7 +148,8 @@ TEST(LoaderInstall, FabricBadInputs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
-    const fs::path cache = w.paths.version_dir("1.20.1-fabric") / "fabric-version.json";
+    const fs::path cache =
+        w.paths.version_dir(testing_support::plain("1.20.1-fabric")) / "fabric-version.json";
     const std::string stale =
         R"({"loader_version":"0.1","main_class":"m","library_entries":[["a:b","/nowhere.jar"]],"extra_game_args":[],"extra_jvm_args":[]})";
     write_text(cache, stale);

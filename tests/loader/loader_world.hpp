@@ -45,14 +45,14 @@ struct World {
     for (const auto& [k, v] : fx.bases) over[k] = v;
     EXPECT_TRUE(endpoints.apply_overrides(over.dump()));
     // The game version is installed: its jar is what the processors patch.
-    write_text(paths.version_dir("1.20.1") / "1.20.1.jar", game_jar);
+    write_text(paths.version_dir(testing_support::plain("1.20.1")) / "1.20.1.jar", game_jar);
   }
 
   Result<std::optional<loader::LoaderProfile>> install(Loader l) {
     loader::InstallContext ctx{paths,
                                client,
                                endpoints,
-                               "1.20.1",
+                               testing_support::plain("1.20.1"),
                                "java",
                                [this](std::string_view stage, uint64_t cur, uint64_t total) {
                                  std::lock_guard lk(mu);

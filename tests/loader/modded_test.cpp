@@ -23,7 +23,7 @@ TEST(LoaderInstall, ForgeRunsItsProcessorsThenUsesTheCache) {
   World w;
   auto p = w.install(Loader::Forge);
   ASSERT_TRUE(p) << p.error().text();
-  const fs::path dir = w.paths.version_dir("1.20.1-forge");
+  const fs::path dir = w.paths.version_dir(testing_support::plain("1.20.1-forge"));
   EXPECT_EQ(w.take_events(),
             (std::vector<std::string>{"forge-meta 0/1", "forge-installer 0/1",
                                       "forge-installer 1/1", "forge-libs 4/5", "forge-libs 5/5",
@@ -82,7 +82,7 @@ TEST(LoaderInstall, NeoForgeChoosesItsReleaseBuild) {
   EXPECT_EQ((*p)->loader_version, "20.1.5");
   EXPECT_EQ(w.take_events().front(), "neoforge-meta 0/1");
   EXPECT_EQ((*p)->client_jar_override,
-            w.paths.version_dir("1.20.1-neoforge") / "client-patched.jar");
+            w.paths.version_dir(testing_support::plain("1.20.1-neoforge")) / "client-patched.jar");
   EXPECT_EQ((*p)->extra_game_args, (std::vector<std::string>{"--launchTarget", "neoforgeclient"}));
   ASSERT_TRUE(w.install(Loader::NeoForge));
   EXPECT_EQ(w.take_events(), (std::vector<std::string>{"neoforge-ready 1/1"}));
@@ -202,7 +202,8 @@ TEST(LoaderInstall, ForgeBadInputs) {
        std::chrono::minutes(15),
        [](World& w) {
          // A stale installer on disk: the checksum is fetched first, then only the body.
-         write_text(w.paths.version_dir("1.20.1-forge") / "installer.jar", "stale");
+         write_text(w.paths.version_dir(testing_support::plain("1.20.1-forge")) / "installer.jar",
+                    "stale");
          w.srv.announce_length(w.fx.installer_path["forge"], 100);
        }},
       {"installer error page without end",
@@ -304,7 +305,8 @@ TEST(LoaderInstall, ForgeBadInputs) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text().rfind(c.error, 0), 0u) << r.error().text();
     EXPECT_EQ(w.part_files(), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(w.paths.version_dir("1.20.1-forge") / "loader-profile.json"));
+    EXPECT_FALSE(fs::exists(w.paths.version_dir(testing_support::plain("1.20.1-forge")) /
+                            "loader-profile.json"));
   }
 }
 

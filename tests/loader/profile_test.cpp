@@ -81,10 +81,11 @@ TEST(LoaderProfile, ReadingRules) {
 
 TEST(LoaderProfile, CacheFiles) {
   Paths paths("/d");
-  EXPECT_FALSE(loader::profile_cache_path(paths, Loader::Vanilla, "1.20.1"));
-  EXPECT_EQ(*loader::profile_cache_path(paths, Loader::Fabric, "1.20.1"),
+  EXPECT_FALSE(
+      loader::profile_cache_path(paths, Loader::Vanilla, testing_support::plain("1.20.1")));
+  EXPECT_EQ(*loader::profile_cache_path(paths, Loader::Fabric, testing_support::plain("1.20.1")),
             "/d/versions/1.20.1-fabric/fabric-version.json");
-  EXPECT_EQ(*loader::profile_cache_path(paths, Loader::NeoForge, "1.21"),
+  EXPECT_EQ(*loader::profile_cache_path(paths, Loader::NeoForge, testing_support::plain("1.21")),
             "/d/versions/1.21-neoforge/loader-profile.json");
 }
 

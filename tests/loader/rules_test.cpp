@@ -6,12 +6,14 @@
 #include "loader/maven.hpp"
 #include "loader/modded.hpp"
 #include "loader/processor.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using namespace loader;
 using loader::modded::DataMap;
 using loader::modded::LibSpec;
+using testing_support::rel_path;
 
 json::Value parse(const std::string& text) {
   auto v = json::parse(text);
@@ -250,8 +252,8 @@ TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
 }
 
 TEST(LoaderRules, JvmArgumentTokens) {
-  std::vector<LibSpec> specs = {{"a:b:1", "a/b/1/b-1.jar", {}, {}},
-                                {"c:d:2", "c/d/2/d-2.jar", {}, {}}};
+  std::vector<LibSpec> specs = {{"a:b:1", rel_path("a/b/1/b-1.jar"), {}, {}},
+                                {"c:d:2", rel_path("c/d/2/d-2.jar"), {}, {}}};
   struct Case {
     std::string arg, want;
   } cases[] = {
@@ -273,23 +275,25 @@ TEST(LoaderRules, LibSpecFromEntry) {
     std::optional<LibSpec> want;
   } cases[] = {
       {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"http://m/x/c.jar","sha1":"ab"}}})",
-       LibSpec{"a.b:c:1", "x/c.jar", "http://m/x/c.jar", "ab"}},
+       LibSpec{"a.b:c:1", rel_path("x/c.jar"), "http://m/x/c.jar", "ab"}},
       {R"({"name":"a.b:c:1","downloads":{"artifact":{"path":"x/c.jar","url":"","sha1":""}}})",
-       LibSpec{"a.b:c:1", "x/c.jar", std::nullopt, ""}},
+       LibSpec{"a.b:c:1", rel_path("x/c.jar"), std::nullopt, ""}},
       {R"({"name":"a.b:c:1","url":"http://m//"})",
-       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", "http://m/a/b/c/1/c-1.jar", std::nullopt}},
-      {R"({"name":"a.b:c:1"})", LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", std::nullopt, std::nullopt}},
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), "http://m/a/b/c/1/c-1.jar", std::nullopt}},
+      {R"({"name":"a.b:c:1"})",
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), std::nullopt, std::nullopt}},
       {R"({"url":"http://m/"})", std::nullopt},
       {R"({"name":5})", std::nullopt},
       {R"("a.b:c:1")", std::nullopt},
       // An artifact that is no object is none: the entry's own repository counts.
       {R"({"name":"a.b:c:1","downloads":{"artifact":"x"},"url":"http://m"})",
-       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", "http://m/a/b/c/1/c-1.jar", std::nullopt}},
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), "http://m/a/b/c/1/c-1.jar", std::nullopt}},
       {R"({"name":"a.b:c:1","downloads":{"artifact":{"url":7,"sha1":null}}})",
-       LibSpec{"a.b:c:1", "a/b/c/1/c-1.jar", std::nullopt, std::nullopt}},
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), std::nullopt, std::nullopt}},
       // A name of fewer than three parts is its own path.
-      {R"({"name":"a:b"})", LibSpec{"a:b", "a:b", std::nullopt, std::nullopt}},
-      {R"({"name":"a:b","url":"http://m/"})", LibSpec{"a:b", "a:b", "http://m/a:b", std::nullopt}},
+      {R"({"name":"a:b"})", LibSpec{"a:b", rel_path("a:b"), std::nullopt, std::nullopt}},
+      {R"({"name":"a:b","url":"http://m/"})",
+       LibSpec{"a:b", rel_path("a:b"), "http://m/a:b", std::nullopt}},
       // A path that is not plain relative gives no library.
       {R"({"name":"a:b:1","downloads":{"artifact":{"path":"../../x.jar"}}})", std::nullopt},
       {R"({"name":"a:b:1","downloads":{"artifact":{"path":"/etc/x.jar"}}})", std::nullopt},

@@ -41,7 +41,7 @@ TEST(SanitizeRelativePath, Table) {
     auto r = modpack::sanitize_relative_path(c.path);
     EXPECT_EQ(r.ok(), c.ok) << c.path;
     if (r.ok()) {
-      EXPECT_EQ(*r, c.path);
+      EXPECT_EQ(r->str(), c.path);
     } else {
       EXPECT_EQ(r.error().text(), "unsafe path: " + c.path);
     }
@@ -97,9 +97,9 @@ TEST(ReadMrpack, IndexAndOverridesInArchiveOrder) {
   EXPECT_EQ(r->index.name, "Last");
   EXPECT_EQ(r->index.dependencies.at("forge"), "47.1.0");
   ASSERT_EQ(r->overrides.size(), 2u);
-  EXPECT_EQ(r->overrides[0].path, "options.txt");
+  EXPECT_EQ(r->overrides[0].path.text(), "options.txt");
   EXPECT_EQ(r->overrides[0].contents, "fov:90");
-  EXPECT_EQ(r->overrides[1].path, "config/a.cfg");
+  EXPECT_EQ(r->overrides[1].path.text(), "config/a.cfg");
 }
 
 TEST(ReadMrpack, AnArchiveCutShortIsAZipError) {

@@ -6,6 +6,7 @@
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::plain;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -15,13 +16,14 @@ namespace {
 class ModsFolder : public ::testing::Test {
  protected:
   fs::path root() const { return tmp_.path(); }
-  fs::path dir() const { return mods::mods_dir(root(), "i1"); }
+  Paths paths() const { return Paths(root()); }
+  fs::path dir() const { return mods::mods_dir(paths(), plain("i1")); }
   void put(const std::string& name, const std::string& body = "x") {
     write_text(dir() / name, body);
   }
-  void meta(const std::string& json) { write_text(mods::meta_path(root(), "i1"), json); }
+  void meta(const std::string& json) { write_text(mods::meta_path(paths(), plain("i1")), json); }
   std::vector<mods::InstalledMod> listed() {
-    auto r = mods::list(root(), "i1");
+    auto r = mods::list(paths(), "i1");
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
     return r.ok() ? *r : std::vector<mods::InstalledMod>{};
   }
@@ -30,7 +32,7 @@ class ModsFolder : public ::testing::Test {
 
 TEST_F(ModsFolder, NoFolderListsEmpty) {
   EXPECT_TRUE(listed().empty());
-  EXPECT_TRUE(mods::set_enabled(root(), "i1", "a.jar", false).ok());
+  EXPECT_TRUE(mods::set_enabled(paths(), "i1", "a.jar", false).ok());
   EXPECT_FALSE(fs::exists(dir()));
 }
 
@@ -82,7 +84,7 @@ TEST_F(ModsFolder, SortsByLowerCaseTitleOrNameStably) {
   // The file names alone come in the same order.
   std::vector<std::string> names;
   for (const auto& m : got) names.push_back(m.filename);
-  EXPECT_EQ(mods::file_names(root(), "i1").value(), names);
+  EXPECT_EQ(mods::file_names(paths(), "i1").value(), names);
   EXPECT_EQ(text::to_lower("ÄÖÜ ΣA"), "äöü σa");
 }
 
@@ -102,12 +104,12 @@ TEST_F(ModsFolder, BothStatesOfOneModAreListedAndSwitchingReplaces) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].meta->project_id, "p");
   EXPECT_EQ(got[1].meta->project_id, "p");
-  ASSERT_TRUE(mods::set_enabled(root(), "i1", "x.jar", true).ok());
+  ASSERT_TRUE(mods::set_enabled(paths(), "i1", "x.jar", true).ok());
   EXPECT_EQ(read_text(dir() / "x.jar"), "off!");
   EXPECT_FALSE(fs::exists(dir() / "x.jar.disabled"));
-  ASSERT_TRUE(mods::set_enabled(root(), "i1", "x.jar", false).ok());
+  ASSERT_TRUE(mods::set_enabled(paths(), "i1", "x.jar", false).ok());
   EXPECT_EQ(read_text(dir() / "x.jar.disabled"), "off!");
-  ASSERT_TRUE(mods::set_enabled(root(), "i1", "x.jar", false).ok());  // nothing to switch
+  ASSERT_TRUE(mods::set_enabled(paths(), "i1", "x.jar", false).ok());  // nothing to switch
   EXPECT_EQ(read_text(dir() / "x.jar.disabled"), "off!");
 }
 
@@ -117,16 +119,16 @@ TEST_F(ModsFolder, RemoveDeletesBothFilesAndTheEntry) {
   put("y.jar");
   meta(R"({"mods":{"x.jar":{"project_id":"p","version_id":"v","version_number":"1"},
                     "y.jar":{"project_id":"q","version_id":"v","version_number":"1"}},"old":1})");
-  ASSERT_TRUE(mods::remove(root(), "i1", "x.jar").ok());
+  ASSERT_TRUE(mods::remove(paths(), "i1", "x.jar").ok());
   EXPECT_FALSE(fs::exists(dir() / "x.jar"));
   EXPECT_FALSE(fs::exists(dir() / "x.jar.disabled"));
   EXPECT_TRUE(fs::exists(dir() / "y.jar"));
-  std::string text = read_text(mods::meta_path(root(), "i1"));
+  std::string text = read_text(mods::meta_path(paths(), plain("i1")));
   EXPECT_EQ(text.find("x.jar"), std::string::npos);
   EXPECT_NE(text.find("y.jar"), std::string::npos);
   EXPECT_EQ(text.find("old"), std::string::npos);
   // A name with no file still rewrites the file without its key.
-  ASSERT_TRUE(mods::remove(root(), "i1", "gone.jar").ok());
+  ASSERT_TRUE(mods::remove(paths(), "i1", "gone.jar").ok());
 }
 
 TEST_F(ModsFolder, RefusesBadIdsAndNamesBeforeTouchingAnything) {
@@ -144,19 +146,19 @@ TEST_F(ModsFolder, RefusesBadIdsAndNamesBeforeTouchingAnything) {
       {"i1", std::string("a.jar\0x", 7), "invalid filename"},
   };
   for (const auto& c : cases) {
-    auto on = mods::set_enabled(root(), c.id, c.name, false);
+    auto on = mods::set_enabled(paths(), c.id, c.name, false);
     ASSERT_FALSE(on.ok());
     EXPECT_EQ(on.error().text(), c.error);
-    auto rm = mods::remove(root(), c.id, c.name);
+    auto rm = mods::remove(paths(), c.id, c.name);
     ASSERT_FALSE(rm.ok());
     EXPECT_EQ(rm.error().text(), c.error);
   }
-  auto l = mods::list(root(), "..");
+  auto l = mods::list(paths(), "..");
   ASSERT_FALSE(l.ok());
   EXPECT_EQ(l.error().text(), "instance not found: ..");
   EXPECT_TRUE(fs::exists(dir() / "a.jar"));
   EXPECT_TRUE(fs::exists(root() / "instances" / "x.jar"));
-  EXPECT_FALSE(fs::exists(mods::meta_path(root(), "i1")));
+  EXPECT_FALSE(fs::exists(mods::meta_path(paths(), plain("i1"))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::plain;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -98,11 +99,12 @@ TEST(ModsMeta, ParsingRules) {
 
 TEST(ModsMeta, InvalidFileReadsAsEmptyAndIsKeptAside) {
   TempDir tmp;
-  fs::path root = tmp.path();
-  fs::path file = mods::meta_path(root, "i1");
-  EXPECT_TRUE(mods::read_meta(root, "i1").mods.empty());  // missing
+  const Paths paths(tmp.path());
+  const auto i1 = plain("i1");
+  fs::path file = mods::meta_path(paths, i1);
+  EXPECT_TRUE(mods::read_meta(paths, i1).mods.empty());  // missing
   write_text(file, R"({"mods":{"a.jar":{"project_id":"p"}}})");
-  EXPECT_TRUE(mods::read_meta(root, "i1").mods.empty());
+  EXPECT_TRUE(mods::read_meta(paths, i1).mods.empty());
   int copies = 0;
   for (const auto& e : fs::directory_iterator(file.parent_path()))
     if (e.path().filename().string().starts_with("zarvi-meta.json.corrupt-")) {
@@ -114,22 +116,23 @@ TEST(ModsMeta, InvalidFileReadsAsEmptyAndIsKeptAside) {
 
 TEST(ModsMeta, ConcurrentUpdatesKeepEveryEntry) {
   TempDir tmp;
-  fs::path root = tmp.path();
+  const Paths paths(tmp.path());
+  const auto i1 = plain("i1");
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; ++i)
     threads.emplace_back([&, i] {
-      auto st = mods::update_meta(root, "i1", [&](mods::InstanceMeta& m) -> Status {
+      auto st = mods::update_meta(paths, i1, [&](mods::InstanceMeta& m) -> Status {
         m.mods["m" + std::to_string(i) + ".jar"] = {"p" + std::to_string(i), "v", "1", {}, {}};
         return {};
       });
       EXPECT_TRUE(st.ok());
     });
   for (auto& t : threads) t.join();
-  auto meta = mods::parse_meta(read_text(mods::meta_path(root, "i1")));
+  auto meta = mods::parse_meta(read_text(mods::meta_path(paths, i1)));
   ASSERT_TRUE(meta.ok());
   EXPECT_EQ(meta->mods.size(), 16u);
   // Atomic writes leave no temporary files behind.
-  for (const auto& e : fs::directory_iterator(mods::meta_path(root, "i1").parent_path()))
+  for (const auto& e : fs::directory_iterator(mods::meta_path(paths, i1).parent_path()))
     EXPECT_EQ(e.path().filename(), "zarvi-meta.json");
 }
 
@@ -139,25 +142,26 @@ namespace {
 
 TEST(ModsMeta, AFileChangedInPlaceIsReadAgain) {
   TempDir tmp;
-  fs::path root = tmp.path();
+  const Paths paths(tmp.path());
+  const auto i1 = plain("i1");
   auto entry = [](const char* v) {
     return std::string(R"({"mods":{"a.jar":{"project_id":"p","version_id":")") + v +
            R"(","version_number":"1"}}})";
   };
-  write_text(mods::meta_path(root, "i1"), entry("v1"));
-  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v1");
-  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v1");
+  write_text(mods::meta_path(paths, i1), entry("v1"));
+  EXPECT_EQ(mods::read_meta(paths, i1).mods.at("a.jar").version_id, "v1");
+  EXPECT_EQ(mods::read_meta(paths, i1).mods.at("a.jar").version_id, "v1");
   // Same size, same inode, written in place by someone else.
   {
-    std::fstream f(mods::meta_path(root, "i1"), std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream f(mods::meta_path(paths, i1), std::ios::in | std::ios::out | std::ios::binary);
     f << entry("v2");
   }
-  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v2");
-  ASSERT_TRUE(mods::update_meta(root, "i1", [](mods::InstanceMeta& m) -> Status {
+  EXPECT_EQ(mods::read_meta(paths, i1).mods.at("a.jar").version_id, "v2");
+  ASSERT_TRUE(mods::update_meta(paths, i1, [](mods::InstanceMeta& m) -> Status {
                 m.mods.at("a.jar").version_id = "v3";
                 return {};
               }).ok());
-  EXPECT_EQ(mods::read_meta(root, "i1").mods.at("a.jar").version_id, "v3");
+  EXPECT_EQ(mods::read_meta(paths, i1).mods.at("a.jar").version_id, "v3");
 }
 
 }  // namespace

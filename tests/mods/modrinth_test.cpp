@@ -116,7 +116,7 @@ TEST(ModrinthLookup, RecordsAndPrimaryFile) {
   ASSERT_EQ(v.files.size(), 2u);
   const auto* f = mods::primary_file(v);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->filename, "b.jar");
+  EXPECT_EQ(f->filename.text(), "b.jar");
   EXPECT_EQ(f->hashes.sha1, "cc");
   EXPECT_EQ(f->url, "u2");
   mods::ModrinthVersionLite none{"i", "p", "1", {{{"a"}, "u", "f", false}}};

@@ -56,8 +56,10 @@ TEST(DataDirectory, RootFollowsTheXdgRules) {
 TEST(DataDirectory, DerivedPathsTouchNothing) {
   TempDir tmp;
   Paths p(tmp.path() / "ZarviLauncher");
-  EXPECT_EQ(p.version_dir("1.20.1"), tmp.path() / "ZarviLauncher/versions/1.20.1");
-  EXPECT_EQ(p.instance_dir("abc"), tmp.path() / "ZarviLauncher/instances/abc");
+  EXPECT_EQ(p.version_dir(testing_support::plain("1.20.1")),
+            tmp.path() / "ZarviLauncher/versions/1.20.1");
+  EXPECT_EQ(p.instance_dir(testing_support::plain("abc")),
+            tmp.path() / "ZarviLauncher/instances/abc");
   EXPECT_EQ(p.assets_indexes(), tmp.path() / "ZarviLauncher/assets/indexes");
   EXPECT_EQ(p.assets_objects(), tmp.path() / "ZarviLauncher/assets/objects");
   EXPECT_FALSE(fs::exists(p.root()));

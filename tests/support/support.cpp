@@ -9,7 +9,10 @@
 #include <future>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "core/uuid.hpp"
 
@@ -128,6 +131,26 @@ std::string read_text(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+namespace {
+template <class T>
+T valid(std::string_view text) {
+  auto v = T::parse(text);
+  if (!v) {
+    ADD_FAILURE() << "not a value of its rule: \"" << text << "\"";
+    throw std::invalid_argument(std::string(text));
+  }
+  return std::move(*v);
+}
+}  // namespace
+
+safe::PlainName plain(std::string_view text) {
+  return valid<safe::PlainName>(text);
+}
+
+safe::RelPath rel_path(std::string_view text) {
+  return valid<safe::RelPath>(text);
 }
 
 void write_text(const fs::path& p, const std::string& text) {

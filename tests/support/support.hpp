@@ -14,6 +14,7 @@
 
 #include "commands/dispatch.hpp"
 #include "core/json.hpp"
+#include "core/safe_path.hpp"
 #include "platform/app_handle.hpp"
 #include "state/app_state.hpp"
 
@@ -52,6 +53,10 @@ bool wait_until(const std::function<bool()>& cond,
 bool start_in_line(int n, const std::function<void(int)>& body, std::vector<std::thread>& threads);
 
 std::string read_text(const std::filesystem::path& p);
+// A test's own fixed name or path ("i1", "1.20.1", "a/b.jar") as its rule's type; a text that
+// breaks the rule fails the test.
+safe::PlainName plain(std::string_view text);
+safe::RelPath rel_path(std::string_view text);
 // The run time's threads in this process (named "zl-..."); the test's own servers are not counted.
 size_t runtime_thread_count();
 // Standard base64 with padding, and the SHA-256 of the bytes as 64 lower-case hex digits.

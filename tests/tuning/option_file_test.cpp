@@ -9,6 +9,7 @@
 #include "tuning/ultra.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::plain;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -98,7 +99,7 @@ const char* const kBoostLines =
 TEST(UltraBoost, FreshFolderGetsTheTwelveLinesAndTheSodiumFile) {
   TempDir tmp;
   Paths paths(tmp.path());
-  auto r = tuning::apply_ultra_boost(paths, "fresh");
+  auto r = tuning::apply_ultra_boost(paths, plain("fresh"));
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(
       r->to_json().dump(),
@@ -113,8 +114,8 @@ TEST(UltraBoost, RevertRestoresDefaultsAndKeepsOtherLines) {
   Paths paths(tmp.path());
   fs::path dir = tmp.path() / "instances" / "i";
   write_text(dir / "options.txt", "version:3465\r\nrenderDistance:32\r\nlang:de_de");
-  ASSERT_TRUE(tuning::apply_ultra_boost(paths, "i").ok());
-  auto first = tuning::revert_ultra_boost(paths, "i");
+  ASSERT_TRUE(tuning::apply_ultra_boost(paths, plain("i")).ok());
+  auto first = tuning::revert_ultra_boost(paths, plain("i"));
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->to_json().dump(),
             R"({"sodium_deleted":true,"options_reset":true,"gpu_registry_removed":false})");
@@ -123,7 +124,7 @@ TEST(UltraBoost, RevertRestoresDefaultsAndKeepsOtherLines) {
             "enableVsync:true\nmaxFps:120\ngraphicsMode:fancy\nao:true\nbiomeBlendRadius:2\n"
             "entityDistanceScaling:1.0\nclouds:fancy\nfov:0.0\nguiScale:0\n");
   EXPECT_FALSE(fs::exists(dir / "config" / "sodium-options.json"));
-  auto second = tuning::revert_ultra_boost(paths, "i");
+  auto second = tuning::revert_ultra_boost(paths, plain("i"));
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE(second->sodium_deleted);
   EXPECT_TRUE(second->options_reset);
@@ -132,7 +133,7 @@ TEST(UltraBoost, RevertRestoresDefaultsAndKeepsOtherLines) {
 TEST(UltraBoost, RevertOfAnEmptyFolderCreatesNothing) {
   TempDir tmp;
   Paths paths(tmp.path());
-  auto r = tuning::revert_ultra_boost(paths, "none");
+  auto r = tuning::revert_ultra_boost(paths, plain("none"));
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(r->sodium_deleted);
   EXPECT_FALSE(r->options_reset);
@@ -144,12 +145,12 @@ TEST(UltraBoost, UnreadableOptionsStopsBeforeTheSodiumFile) {
   Paths paths(tmp.path());
   fs::path dir = tmp.path() / "instances" / "i";
   fs::create_directories(dir / "options.txt" / "inside");  // present, but a folder
-  auto r = tuning::apply_ultra_boost(paths, "i");
+  auto r = tuning::apply_ultra_boost(paths, plain("i"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "io: Is a directory (os error 21)");
   EXPECT_FALSE(fs::exists(dir / "config"));
   EXPECT_TRUE(fs::exists(dir / "options.txt" / "inside"));
-  auto revert = tuning::revert_ultra_boost(paths, "i");
+  auto revert = tuning::revert_ultra_boost(paths, plain("i"));
   ASSERT_FALSE(revert.ok());
   EXPECT_EQ(revert.error().text(), "io: Is a directory (os error 21)");
 }
@@ -161,7 +162,7 @@ TEST(UltraBoost, FailedWriteKeepsTheOldOptions) {
   fs::path dir = tmp.path() / "instances" / "i";
   write_text(dir / "options.txt", "keep:me\n");
   ::chmod(dir.c_str(), 0555);  // the temporary file cannot be made
-  auto r = tuning::apply_ultra_boost(paths, "i");
+  auto r = tuning::apply_ultra_boost(paths, plain("i"));
   ::chmod(dir.c_str(), 0755);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "io: Permission denied (os error 13)");

@@ -12,6 +12,7 @@
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::plain;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -56,7 +57,7 @@ TEST(PvpBoost, SwitchesOffAndBackInListingOrder) {
   fs::create_directory(mods / "waveycapes.jar");  // a folder is renamed like a file
   write_text(mods / std::string("voicechat-\xFF.jar"), "not utf-8");
 
-  auto off = tuning::apply_pvp_boost(paths, "i", true);
+  auto off = tuning::apply_pvp_boost(paths, plain("i"), true);
   ASSERT_TRUE(off.ok()) << off.error().text();
   EXPECT_TRUE(off->enabled.empty());
   std::vector<std::string> disabled = off->disabled;
@@ -70,11 +71,11 @@ TEST(PvpBoost, SwitchesOffAndBackInListingOrder) {
                              "waveycapes.jar.disabled", "voicechat-\xFF.jar"}));
   EXPECT_EQ(read_text(mods / "VoiceChat-Fabric-2.5.jar.disabled"), "VoiceChat-Fabric-2.5.jar");
 
-  auto again = tuning::apply_pvp_boost(paths, "i", true);
+  auto again = tuning::apply_pvp_boost(paths, plain("i"), true);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again->disabled.empty());
 
-  auto on = tuning::apply_pvp_boost(paths, "i", false);
+  auto on = tuning::apply_pvp_boost(paths, plain("i"), false);
   ASSERT_TRUE(on.ok());
   std::vector<std::string> enabled = on->enabled;
   std::sort(enabled.begin(), enabled.end());
@@ -89,7 +90,7 @@ TEST(PvpBoost, UpperCaseDisabledSuffixIsRestored) {
   fs::path mods = tmp.path() / "instances" / "i" / "mods";
   write_text(mods / "voicechat.jar.DISABLED", "x");
   write_text(mods / "Foo.JAR.Disabled", "y");
-  auto on = tuning::apply_pvp_boost(paths, "i", false);
+  auto on = tuning::apply_pvp_boost(paths, plain("i"), false);
   ASSERT_TRUE(on.ok());
   EXPECT_EQ(on->enabled.size(), 0u + 1u);  // Foo has no fragment
   EXPECT_EQ(on->enabled[0], "voicechat.jar");
@@ -99,7 +100,7 @@ TEST(PvpBoost, UpperCaseDisabledSuffixIsRestored) {
 TEST(PvpBoost, MissingFolderIsCreated) {
   TempDir tmp;
   Paths paths(tmp.path());
-  auto r = tuning::apply_pvp_boost(paths, "new", true);
+  auto r = tuning::apply_pvp_boost(paths, plain("new"), true);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->to_json().dump(), R"({"disabled":[],"enabled":[]})");
   EXPECT_TRUE(fs::is_directory(tmp.path() / "instances" / "new" / "mods"));
@@ -112,7 +113,7 @@ TEST(PvpBoost, ExistingTargetIsNeverReplaced) {
   write_text(mods / "voicechat.jar", "new");
   write_text(mods / "voicechat.jar.disabled", "old");
   for (bool enable : {true, false}) {
-    auto r = tuning::apply_pvp_boost(paths, "i", enable);
+    auto r = tuning::apply_pvp_boost(paths, plain("i"), enable);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "io: File exists (os error 17)");
     EXPECT_EQ(read_text(mods / "voicechat.jar"), "new");
@@ -126,7 +127,7 @@ TEST(PvpBoost, FailedRenameStopsAndKeepsEarlierRenames) {
   fs::path mods = tmp.path() / "instances" / "i" / "mods";
   for (int k = 0; k < 5; ++k) write_text(mods / ("voicechat-" + std::to_string(k) + ".jar"), "x");
   write_text(mods / "voicechat-2.jar.disabled", "blocks the third");
-  auto r = tuning::apply_pvp_boost(paths, "i", true);
+  auto r = tuning::apply_pvp_boost(paths, plain("i"), true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(read_text(mods / "voicechat-2.jar.disabled"), "blocks the third");
   EXPECT_TRUE(fs::exists(mods / "voicechat-2.jar"));

@@ -6,6 +6,7 @@
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
+using testing_support::plain;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -13,7 +14,7 @@ using testing_support::write_text;
 namespace {
 
 std::string listed(const Paths& paths, const std::string& id = "i") {
-  auto r = tuning::list_resourcepacks(paths, id);
+  auto r = tuning::list_resourcepacks(paths, plain(id));
   if (!r) return r.error().text();
   json::Out out = json::Out::array();
   for (const auto& p : *r) out.push_back(p.to_json());
@@ -47,7 +48,7 @@ TEST_F(Packs, ListingRulesAndCaseFreeSort) {
 TEST_F(Packs, BothFormsOfOneNameAreListed) {
   write_text(dir() / "a.zip", "1");
   write_text(dir() / "a.zip.disabled", "22");
-  auto r = tuning::list_resourcepacks(paths_, "i");
+  auto r = tuning::list_resourcepacks(paths_, plain("i"));
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ((*r)[0].filename, "a.zip");
@@ -57,25 +58,25 @@ TEST_F(Packs, BothFormsOfOneNameAreListed) {
 
 TEST_F(Packs, MissingFolderIsEmptyAndStaysMissing) {
   EXPECT_EQ(listed(paths_), "[]");
-  EXPECT_EQ(*tuning::disable_all_resourcepacks(paths_, "i"), 0u);
+  EXPECT_EQ(*tuning::disable_all_resourcepacks(paths_, plain("i")), 0u);
   EXPECT_FALSE(fs::exists(dir()));
 }
 
 TEST_F(Packs, SwitchOffAndOn) {
   write_text(dir() / "a.zip", "1");
-  ASSERT_TRUE(tuning::set_resourcepack_enabled(paths_, "i", "a.zip", false).ok());
+  ASSERT_TRUE(tuning::set_resourcepack_enabled(paths_, plain("i"), "a.zip", false).ok());
   EXPECT_EQ(listed(paths_), R"([{"filename":"a.zip","enabled":false,"size":1}])");
-  ASSERT_TRUE(tuning::set_resourcepack_enabled(paths_, "i", "a.zip", true).ok());
+  ASSERT_TRUE(tuning::set_resourcepack_enabled(paths_, plain("i"), "a.zip", true).ok());
   EXPECT_EQ(listed(paths_), R"([{"filename":"a.zip","enabled":true,"size":1}])");
   // Neither file present: nothing happens.
-  EXPECT_TRUE(tuning::set_resourcepack_enabled(paths_, "i", "gone.zip", true).ok());
+  EXPECT_TRUE(tuning::set_resourcepack_enabled(paths_, plain("i"), "gone.zip", true).ok());
 }
 
 TEST_F(Packs, RefusedNames) {
   write_text(dir() / "a.zip", "1");
   for (std::string bad : {std::string("../x.zip"), std::string("a\\b.zip"), std::string(""),
                           std::string(".."), std::string("a.zip\0x", 7)}) {
-    auto r = tuning::set_resourcepack_enabled(paths_, "i", bad, false);
+    auto r = tuning::set_resourcepack_enabled(paths_, plain("i"), bad, false);
     ASSERT_FALSE(r.ok()) << bad;
     EXPECT_EQ(r.error().text(), "invalid filename");
   }
@@ -86,7 +87,7 @@ TEST_F(Packs, ExistingTargetIsNeverReplaced) {
   write_text(dir() / "a.zip", "plain");
   write_text(dir() / "a.zip.disabled", "disabled");
   for (bool enabled : {true, false}) {
-    auto r = tuning::set_resourcepack_enabled(paths_, "i", "a.zip", enabled);
+    auto r = tuning::set_resourcepack_enabled(paths_, plain("i"), "a.zip", enabled);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "io: File exists (os error 17)");
   }
@@ -94,7 +95,7 @@ TEST_F(Packs, ExistingTargetIsNeverReplaced) {
   write_text(dir() / "b.zip", "b");
   fs::create_directory(dir() / "extra.zip");
   write_text(dir() / "PACK.ZIP", "p");
-  EXPECT_EQ(*tuning::disable_all_resourcepacks(paths_, "i"), 2u);
+  EXPECT_EQ(*tuning::disable_all_resourcepacks(paths_, plain("i")), 2u);
   EXPECT_EQ(read_text(dir() / "a.zip"), "plain");
   EXPECT_EQ(read_text(dir() / "a.zip.disabled"), "disabled");
   EXPECT_TRUE(fs::is_directory(dir() / "extra.zip.disabled"));

@@ -129,7 +129,8 @@ TEST(InstallVersion, LibraryAndAssetReportCadence) {
     EXPECT_EQ(rec.stage("libraries"), c.libraries) << c.with_artifact << "/" << c.without_artifact;
     EXPECT_EQ(rec.stage("assets"), c.asset_reports) << c.assets;
     EXPECT_EQ(mojang.srv->count("/mac.jar"), 0u);  // a disallowed library is never fetched
-    EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
+    EXPECT_TRUE(
+        fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"));
   }
 }
 
@@ -138,7 +139,7 @@ TEST(InstallVersion, FilesOfTheRightSizeAreNotFetchedAgain) {
   Env env;
   Recorder rec;
   ASSERT_TRUE(install_version(env.paths, env.client, mojang.endpoints, "1.20.1", rec.fn()));
-  const fs::path vdir = env.paths.version_dir("1.20.1");
+  const fs::path vdir = env.paths.version_dir(testing_support::plain("1.20.1"));
   // Without the marker the next call walks everything again; a corrupt jar of the right size
   // stays, and only the manifest is asked for.
   fs::remove(vdir / ".installed-v1");
@@ -190,7 +191,9 @@ TEST(InstallVersion, DownloadFaults) {
     EXPECT_EQ(meta.error().text().rfind(c.error_start, 0), 0u)
         << c.name << ": " << meta.error().text();
     EXPECT_TRUE(part_files(env.paths.root()).empty()) << c.name;
-    EXPECT_FALSE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1")) << c.name;
+    EXPECT_FALSE(
+        fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"))
+        << c.name;
     if (std::string(c.name) == "hash mismatch") {
       fs::path target = env.paths.libraries() / mojang.library_paths[0];
       EXPECT_EQ(meta.error().text(), "hash mismatch for " + target.string());
@@ -234,7 +237,7 @@ TEST(InstallVersion, ABadVersionDocumentIsNeverStored) {
       mojang.srv->add_json(FakeMojang::kManifestRoute, manifest.dump());
     }
     Env env;
-    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    const fs::path json = env.paths.version_dir(testing_support::plain("1.20.1")) / "1.20.1.json";
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text().rfind(c.error_start, 0), 0u) << r.error().text();
@@ -306,7 +309,8 @@ TEST(InstallVersion, ALibraryNamedLikeAnothersPartFileKeepsItsOwnFile) {
   EXPECT_EQ(read_text(dir / "col-1.0.part"), "library 0");
   EXPECT_EQ(read_text(dir / "col-1.0.jar"), "library 1");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
-  EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
+  EXPECT_TRUE(
+      fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"));
 }
 
 TEST(InstallVersion, TwoInstallsOfOneVersionMakeOneSetOfTransfers) {
@@ -339,7 +343,7 @@ TEST(InstallVersion, UnknownAndUnsafeIds) {
   auto missing = install_version(env.paths, env.client, mojang.endpoints, "1.20.1-Fake", rec.fn());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), "version not found: 1.20.1-Fake");
-  EXPECT_TRUE(fs::is_directory(env.paths.version_dir("1.20.1-Fake")));
+  EXPECT_TRUE(fs::is_directory(env.paths.version_dir(testing_support::plain("1.20.1-Fake"))));
   EXPECT_TRUE(rec.reports.empty());
 
   for (const char* bad : {"..", "../escape", "a/b", ""}) {
@@ -392,7 +396,9 @@ TEST(InstallVersion, PathsFromTheDocumentsMustStayInside) {
     EXPECT_EQ(r.error().text(), c.error) << c.name;
     EXPECT_FALSE(fs::exists(env.tmp.path() / "escape.jar")) << c.name;
     EXPECT_FALSE(fs::exists(env.tmp.path() / "escape")) << c.name;
-    EXPECT_FALSE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1")) << c.name;
+    EXPECT_FALSE(
+        fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"))
+        << c.name;
   }
 }
 
@@ -410,7 +416,8 @@ TEST(InstallVersion, AnyHashWithinTheLimitsIsStoredUnderItsFirstTwoCharacters) {
   EXPECT_EQ(mojang.srv->count("/assets/ab/ab"), 0u);
   EXPECT_EQ(mojang.srv->count(mojang.asset_routes[0]), 0u);
   EXPECT_EQ(read_text(object), "asset object 0");
-  EXPECT_TRUE(fs::exists(env.paths.version_dir("1.20.1") / ".installed-v1"));
+  EXPECT_TRUE(
+      fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"));
 }
 
 TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
@@ -480,7 +487,7 @@ TEST(InstallVersion, StageFailures) {
       http::Client client;
       ASSERT_TRUE(install_version(env.paths, client, mojang.endpoints, "1.20.1", nullptr));
     }
-    fs::remove(env.paths.version_dir("1.20.1") / ".installed-v1");
+    fs::remove(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1");
     mojang.srv.reset();
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
     ASSERT_FALSE(r);
@@ -490,7 +497,7 @@ TEST(InstallVersion, StageFailures) {
     // A stored version JSON that does not parse is not fetched again, and stays.
     FakeMojang mojang;
     Env env;
-    const fs::path json = env.paths.version_dir("1.20.1") / "1.20.1.json";
+    const fs::path json = env.paths.version_dir(testing_support::plain("1.20.1")) / "1.20.1.json";
     write_text(json, "{\"id\": ");
     auto r = install_version(env.paths, env.client, mojang.endpoints, "1.20.1", nullptr);
     ASSERT_FALSE(r);
