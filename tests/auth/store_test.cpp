@@ -185,7 +185,8 @@ TEST_F(Stores, EmptyAccountStoreIsWrittenOwnerOnlyUnderAnyUmask) {
   Status st = state->account_store->lock()->save(*state->paths);
   ::umask(old);
   ASSERT_TRUE(st.ok()) << st.error().text();
-  EXPECT_EQ(read_text(root() / "accounts.json"), "{\n  \"accounts\": [],\n  \"active_uuid\": null\n}");
+  EXPECT_EQ(read_text(root() / "accounts.json"),
+            "{\n  \"accounts\": [],\n  \"active_uuid\": null\n}");
   EXPECT_EQ(mode_of(root() / "accounts.json"), 0600u);
 }
 
