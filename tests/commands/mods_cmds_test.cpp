@@ -1,13 +1,13 @@
-// The files the commands fetch (a mod, a resource, a modpack's file). Against hostile bodies:
-// endless ones with and without a length stop at the cap and leave no part file; no more than an
-// announced length reaches the disk; a body shorter than announced fails. And a part file never
-// takes the place of a file already there.
+// The mod, modpack and resource commands through the real dispatcher, downloading from a
+// loopback server: the origin a command records, the names, ids and sub-folders it refuses, the
+// switch and removal, and the files the three fetching commands fetch (a mod, a resource, a
+// modpack's file) against hostile bodies: endless ones with and without a length stop at the cap
+// and leave no part file; no more than an announced length reaches the disk; a body shorter than
+// announced fails.
 #include <gtest/gtest.h>
 
-#include "mods/meta.hpp"
-#include "support/fixture_server.hpp"
+#include "mods/mods_world.hpp"
 #include "support/mrpack_builder.hpp"
-#include "support/support.hpp"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -18,18 +18,14 @@ using testing_support::mrpack_file;
 using testing_support::mrpack_index;
 using testing_support::read_text;
 using testing_support::Reply;
-using testing_support::TempDir;
+using testing_support::write_text;
 
 namespace {
 
-class FetchedFiles : public ::testing::Test {
+using namespace mods_test;
+
+class FetchedFiles : public StateTest {
  protected:
-  void SetUp() override {
-    auto s = AppState::init_at(Paths(root()));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
   // Files under the data root whose name ends in ".part".
   std::vector<std::string> part_files() const {
     std::vector<std::string> out;
@@ -50,10 +46,10 @@ class FetchedFiles : public ::testing::Test {
         {"mod", false,
          [](FetchedFiles& t, const FixtureServer::File& f) {
            Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", "big.jar"}};
-           return call(*t.state_, "install_mod", Json{{"args", args}}.dump());
+           return call(t.state(), "install_mod", Json{{"args", args}}.dump());
          },
          [](FetchedFiles& t) {
-           return mods::mods_dir(Paths(t.root()), testing_support::plain("i1")) / "big.jar";
+           return mods::mods_dir(t.paths(), testing_support::plain("i1")) / "big.jar";
          }},
         {"resource", false,
          [](FetchedFiles& t, const FixtureServer::File& f) {
@@ -61,7 +57,7 @@ class FetchedFiles : public ::testing::Test {
                         {"subdir", "resourcepacks"},
                         {"url", f.url},
                         {"filename", "big.zip"}};
-           return call(*t.state_, "install_resource", args.dump());
+           return call(t.state(), "install_resource", args.dump());
          },
          [](FetchedFiles& t) {
            return t.root() / "instances" / "i1" / "resourcepacks" / "big.zip";
@@ -75,19 +71,17 @@ class FetchedFiles : public ::testing::Test {
                         {"project_id", "p"},
                         {"version_id", "v"},
                         {"version_number", "1"}};
-           return call(*t.state_, "install_modpack", Json{{"args", args}}.dump());
+           return call(t.state(), "install_modpack", Json{{"args", args}}.dump());
          },
          [](FetchedFiles& t) {
-           auto list = call(*t.state_, "list_instances").value();
+           auto list = call(t.state(), "list_instances").value();
            return t.root() / "instances" / list.back()["id"].get<std::string>() / "mods" /
                   "big.jar";
          }},
     };
   }
 
-  TempDir tmp_;
   FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
   int packs_ = 0;
 };
 
@@ -143,7 +137,7 @@ TEST_F(FetchedFiles, EndlessAndLyingBodiesForEveryKindOfFile) {
          return "http: error reading response body for url (" + f.url + "): ";
        }},
   };
-  const auto house = state_->client;
+  const auto house = state().client;
   http::ClientOptions lowered;
   lowered.max_file_bytes = small;
   const auto low = std::make_shared<http::Client>(lowered);
@@ -151,7 +145,7 @@ TEST_F(FetchedFiles, EndlessAndLyingBodiesForEveryKindOfFile) {
   for (const auto& fault : faults) {
     for (const auto& kind : kinds()) {
       SCOPED_TRACE(fault.name + ", " + kind.name);
-      state_->client = fault.small_cap ? low : house;
+      state().client = fault.small_cap ? low : house;
       auto file = fault.serve(srv_, "/files/" + std::to_string(++n) + ".bin");
       Reply r = kind.run(*this, file);
       const fs::path target = kind.target(*this);
@@ -173,43 +167,81 @@ TEST_F(FetchedFiles, EndlessAndLyingBodiesForEveryKindOfFile) {
   }
 }
 
-TEST_F(FetchedFiles, APartFileNeverTakesTheNameOfAFileThere) {
-  auto part_mod = srv_.add_file("/cdn/y.jar.part", "a mod named like a part file");
-  auto mod = srv_.add_file("/cdn/y.jar", "the mod y");
-  auto keep = srv_.add_file("/cdn/keep.part", "a good pack");
-  auto other = srv_.add_file("/cdn/other.part", std::string(100000, 'o'));
-  auto install_mod = [&](const FixtureServer::File& f, const std::string& name) {
-    Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", name}};
-    return call(*state_, "install_mod", Json{{"args", args}}.dump());
+TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
+  auto f = srv_.add_file("/cdn/a.jar", "");
+  auto r = install({{"url", f.url},
+                    {"filename", "a.jar"},
+                    {"project_id", "p"},
+                    {"version_id", "v"},
+                    {"project_title", "T"}});
+  ASSERT_TRUE(r.ok) << r.json;
+  EXPECT_EQ(r.value()["size"], 0);
+  EXPECT_TRUE(r.value()["project_title"].is_null());
+  EXPECT_FALSE(fs::exists(mods::meta_path(paths(), testing_support::plain("i1"))));
+}
+
+TEST_F(ModCommands, BadNamesIdsAndSubdirsCreateNothing) {
+  auto f = srv_.add_file("/cdn/p.zip", "pack");
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    std::string error;
+  } cases[] = {
+      {"install_mod",
+       {{"args", {{"instance_id", "i1"}, {"url", f.url}, {"filename", "a/b"}}}},
+       "invalid filename"},
+      {"install_mod",
+       {{"args", {{"instance_id", "../x"}, {"url", f.url}, {"filename", "a.jar"}}}},
+       "instance not found: ../x"},
+      {"install_resource",
+       {{"instanceId", "i1"}, {"subdir", ".."}, {"url", f.url}, {"filename", "a/b"}},
+       "invalid filename"},
+      {"install_resource",
+       {{"instanceId", "i1"}, {"subdir", "a/b"}, {"url", f.url}, {"filename", "p.zip"}},
+       "invalid subdir"},
+      {"install_resource",
+       {{"instanceId", "i1"}, {"subdir", ""}, {"url", f.url}, {"filename", "p.zip"}},
+       "invalid subdir"},
+      {"install_resource",
+       {{"instanceId", "i1"}, {"subdir", "."}, {"url", f.url}, {"filename", "p.zip"}},
+       "invalid subdir"},
+      {"install_resource",
+       {{"instanceId", "i1"}, {"subdir", "a\\b"}, {"url", f.url}, {"filename", "p.zip"}},
+       "invalid subdir"},
+      {"install_resource",
+       {{"instanceId", ".."}, {"subdir", "resourcepacks"}, {"url", f.url}, {"filename", "p.zip"}},
+       "instance not found: .."},
+      {"list_instance_mods", {{"instanceId", "a/b"}}, "instance not found: a/b"},
+      {"set_mod_enabled",
+       {{"instanceId", "i1"}, {"filename", "a\\b"}, {"enabled", true}},
+       "invalid filename"},
+      {"remove_instance_mod",
+       {{"instanceId", ".."}, {"filename", "a.jar"}},
+       "instance not found: .."},
   };
-  auto install_resource = [&](const FixtureServer::File& f, const std::string& name,
-                              Json sha1 = nullptr) {
-    Json args = {{"instanceId", "i1"},
-                 {"subdir", "resourcepacks"},
-                 {"url", f.url},
-                 {"filename", name},
-                 {"sha1", sha1}};
-    return call(*state_, "install_resource", args.dump());
-  };
-  // y.jar goes through "y.jar.part", the name of a mod already installed: it takes another.
-  ASSERT_TRUE(install_mod(part_mod, "y.jar.part").ok);
-  ASSERT_TRUE(install_mod(mod, "y.jar").ok);
-  const fs::path mods = mods::mods_dir(Paths(root()), testing_support::plain("i1"));
-  EXPECT_EQ(read_text(mods / "y.jar.part"), "a mod named like a part file");
-  EXPECT_EQ(read_text(mods / "y.jar"), "the mod y");
-  // keep.part's own part name is keep.part itself: a failed download must not take it away.
-  ASSERT_TRUE(install_resource(keep, "keep.part").ok);
-  const fs::path packs = root() / "instances" / "i1" / "resourcepacks";
-  auto r = install_resource(other, "keep.part", std::string(40, '0'));
-  ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.error(), "hash mismatch for " + (packs / "keep.part").string());
-  EXPECT_EQ(read_text(packs / "keep.part"), "a good pack");
-  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
-  // And a good one replaces it as it should.
-  auto fresh = srv_.add_file("/cdn/fresh.part", "a newer pack");
-  ASSERT_TRUE(install_resource(fresh, "keep.part").ok);
-  EXPECT_EQ(read_text(packs / "keep.part"), "a newer pack");
-  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
+  for (const auto& c : cases) {
+    auto r = cmd(c.command, c.args);
+    ASSERT_FALSE(r.ok) << c.args;
+    EXPECT_EQ(r.error(), c.error) << c.args;
+  }
+  EXPECT_TRUE(names(root() / "instances").empty());
+  EXPECT_EQ(srv_.count("/cdn/p.zip"), 0u);
+}
+
+TEST_F(ModCommands, SwitchAndRemoveThroughTheCommands) {
+  write_text(mods() / "a.jar", "a");
+  ASSERT_TRUE(
+      cmd("set_mod_enabled", {{"instanceId", "i1"}, {"filename", "a.jar"}, {"enabled", false}}).ok);
+  auto l = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0]["enabled"], false);
+  EXPECT_EQ(l[0]["filename"], "a.jar");
+  auto rm = cmd("remove_instance_mod", {{"instanceId", "i1"}, {"filename", "a.jar"}});
+  ASSERT_TRUE(rm.ok) << rm.json;
+  EXPECT_TRUE(rm.value().is_null());
+  EXPECT_TRUE(cmd("list_instance_mods", {{"instanceId", "i1"}}).value().empty());
+  EXPECT_EQ(read_text(mods::meta_path(paths(), testing_support::plain("i1"))),
+            "{\n  \"mods\": {}\n}");
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// The mod and resource commands through the real dispatcher, downloading from a loopback server.
+// Installing a mod or another resource file into an instance, downloading from a loopback
+// server: the origin recorded and older files of the project switched off, failed downloads, and
+// part files that never take the place of a file already there.
+#include "mods/mods.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -6,47 +10,23 @@
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "core/logging.hpp"
-#include "mods/meta.hpp"
-#include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "mods/mods_world.hpp"
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 using testing_support::call;
 using testing_support::FixtureServer;
 using testing_support::read_text;
-using testing_support::TempDir;
+using testing_support::StateTest;
 using testing_support::write_text;
 
 namespace {
 
-class ModCommands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto s = AppState::init_at(Paths(root()));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  Paths paths() const { return Paths(root()); }
-  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain("i1")); }
-  testing_support::Reply cmd(const char* name, const nlohmann::json& args) {
-    return call(*state_, name, args.dump());
-  }
-  testing_support::Reply install(nlohmann::json args) {
-    if (!args.contains("instance_id")) args["instance_id"] = "i1";
-    return cmd("install_mod", {{"args", args}});
-  }
-  std::vector<std::string> names(const fs::path& dir) {
-    std::vector<std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+using namespace mods_test;
 
-  TempDir tmp_;
+class FetchedFiles : public StateTest {
+ protected:
   FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
 };
 
 TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
@@ -117,19 +97,6 @@ TEST_F(ModCommands, AnOldVersionThatCannotBeSwitchedOffStaysAndTheInstallSucceed
       << log.str();
 }
 
-TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
-  auto f = srv_.add_file("/cdn/a.jar", "");
-  auto r = install({{"url", f.url},
-                    {"filename", "a.jar"},
-                    {"project_id", "p"},
-                    {"version_id", "v"},
-                    {"project_title", "T"}});
-  ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value()["size"], 0);
-  EXPECT_TRUE(r.value()["project_title"].is_null());
-  EXPECT_FALSE(fs::exists(mods::meta_path(paths(), testing_support::plain("i1"))));
-}
-
 TEST_F(ModCommands, FailedDownloadsLeaveTheTargetAndNoPartFile) {
   auto f = srv_.add_file("/cdn/a.jar", "new body");
   srv_.add_file("/cdn/cut.jar", std::string(100000, 'x'));
@@ -164,54 +131,6 @@ TEST_F(ModCommands, FailedDownloadsLeaveTheTargetAndNoPartFile) {
   }
 }
 
-TEST_F(ModCommands, BadNamesIdsAndSubdirsCreateNothing) {
-  auto f = srv_.add_file("/cdn/p.zip", "pack");
-  struct Case {
-    const char* command;
-    nlohmann::json args;
-    std::string error;
-  } cases[] = {
-      {"install_mod",
-       {{"args", {{"instance_id", "i1"}, {"url", f.url}, {"filename", "a/b"}}}},
-       "invalid filename"},
-      {"install_mod",
-       {{"args", {{"instance_id", "../x"}, {"url", f.url}, {"filename", "a.jar"}}}},
-       "instance not found: ../x"},
-      {"install_resource",
-       {{"instanceId", "i1"}, {"subdir", ".."}, {"url", f.url}, {"filename", "a/b"}},
-       "invalid filename"},
-      {"install_resource",
-       {{"instanceId", "i1"}, {"subdir", "a/b"}, {"url", f.url}, {"filename", "p.zip"}},
-       "invalid subdir"},
-      {"install_resource",
-       {{"instanceId", "i1"}, {"subdir", ""}, {"url", f.url}, {"filename", "p.zip"}},
-       "invalid subdir"},
-      {"install_resource",
-       {{"instanceId", "i1"}, {"subdir", "."}, {"url", f.url}, {"filename", "p.zip"}},
-       "invalid subdir"},
-      {"install_resource",
-       {{"instanceId", "i1"}, {"subdir", "a\\b"}, {"url", f.url}, {"filename", "p.zip"}},
-       "invalid subdir"},
-      {"install_resource",
-       {{"instanceId", ".."}, {"subdir", "resourcepacks"}, {"url", f.url}, {"filename", "p.zip"}},
-       "instance not found: .."},
-      {"list_instance_mods", {{"instanceId", "a/b"}}, "instance not found: a/b"},
-      {"set_mod_enabled",
-       {{"instanceId", "i1"}, {"filename", "a\\b"}, {"enabled", true}},
-       "invalid filename"},
-      {"remove_instance_mod",
-       {{"instanceId", ".."}, {"filename", "a.jar"}},
-       "instance not found: .."},
-  };
-  for (const auto& c : cases) {
-    auto r = cmd(c.command, c.args);
-    ASSERT_FALSE(r.ok) << c.args;
-    EXPECT_EQ(r.error(), c.error) << c.args;
-  }
-  EXPECT_TRUE(names(root() / "instances").empty());
-  EXPECT_EQ(srv_.count("/cdn/p.zip"), 0u);
-}
-
 TEST_F(ModCommands, ResourceGoesIntoItsFolderAndAnswersTheName) {
   auto f = srv_.add_file("/cdn/BSL.zip", "shader");
   auto r = cmd("install_resource", {{"instanceId", "i1"},
@@ -224,20 +143,43 @@ TEST_F(ModCommands, ResourceGoesIntoItsFolderAndAnswersTheName) {
   EXPECT_EQ(read_text(root() / "instances" / "i1" / "shaderpacks" / "BSL.zip"), "shader");
 }
 
-TEST_F(ModCommands, SwitchAndRemoveThroughTheCommands) {
-  write_text(mods() / "a.jar", "a");
-  ASSERT_TRUE(
-      cmd("set_mod_enabled", {{"instanceId", "i1"}, {"filename", "a.jar"}, {"enabled", false}}).ok);
-  auto l = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
-  ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(l[0]["enabled"], false);
-  EXPECT_EQ(l[0]["filename"], "a.jar");
-  auto rm = cmd("remove_instance_mod", {{"instanceId", "i1"}, {"filename", "a.jar"}});
-  ASSERT_TRUE(rm.ok) << rm.json;
-  EXPECT_TRUE(rm.value().is_null());
-  EXPECT_TRUE(cmd("list_instance_mods", {{"instanceId", "i1"}}).value().empty());
-  EXPECT_EQ(read_text(mods::meta_path(paths(), testing_support::plain("i1"))),
-            "{\n  \"mods\": {}\n}");
+TEST_F(FetchedFiles, APartFileNeverTakesTheNameOfAFileThere) {
+  auto part_mod = srv_.add_file("/cdn/y.jar.part", "a mod named like a part file");
+  auto mod = srv_.add_file("/cdn/y.jar", "the mod y");
+  auto keep = srv_.add_file("/cdn/keep.part", "a good pack");
+  auto other = srv_.add_file("/cdn/other.part", std::string(100000, 'o'));
+  auto install_mod = [&](const FixtureServer::File& f, const std::string& name) {
+    Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", name}};
+    return call(state(), "install_mod", Json{{"args", args}}.dump());
+  };
+  auto install_resource = [&](const FixtureServer::File& f, const std::string& name,
+                              Json sha1 = nullptr) {
+    Json args = {{"instanceId", "i1"},
+                 {"subdir", "resourcepacks"},
+                 {"url", f.url},
+                 {"filename", name},
+                 {"sha1", sha1}};
+    return call(state(), "install_resource", args.dump());
+  };
+  // y.jar goes through "y.jar.part", the name of a mod already installed: it takes another.
+  ASSERT_TRUE(install_mod(part_mod, "y.jar.part").ok);
+  ASSERT_TRUE(install_mod(mod, "y.jar").ok);
+  const fs::path mods = mods::mods_dir(paths(), testing_support::plain("i1"));
+  EXPECT_EQ(read_text(mods / "y.jar.part"), "a mod named like a part file");
+  EXPECT_EQ(read_text(mods / "y.jar"), "the mod y");
+  // keep.part's own part name is keep.part itself: a failed download must not take it away.
+  ASSERT_TRUE(install_resource(keep, "keep.part").ok);
+  const fs::path packs = root() / "instances" / "i1" / "resourcepacks";
+  auto r = install_resource(other, "keep.part", std::string(40, '0'));
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "hash mismatch for " + (packs / "keep.part").string());
+  EXPECT_EQ(read_text(packs / "keep.part"), "a good pack");
+  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
+  // And a good one replaces it as it should.
+  auto fresh = srv_.add_file("/cdn/fresh.part", "a newer pack");
+  ASSERT_TRUE(install_resource(fresh, "keep.part").ok);
+  EXPECT_EQ(read_text(packs / "keep.part"), "a newer pack");
+  EXPECT_EQ(std::distance(fs::directory_iterator(packs), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -1,130 +1,14 @@
-// The FPS and mega boosts through the real dispatcher against a loopback Modrinth: the slugs per
-// loader, the requests on the wire, the skip reasons, the progress events and the Nvidium rule.
+// The FPS boost against a loopback Modrinth: the slugs per loader, the requests on the wire, the
+// files with their origin, the skip reasons and the progress events.
+#include "tuning/fps_boost.hpp"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "mods/meta.hpp"
-#include "support/fixture_server.hpp"
-#include "support/support.hpp"
-#include "tuning/option_file.hpp"
-
-namespace fs = std::filesystem;
-using J = nlohmann::json;
-using testing_support::call;
-using testing_support::FixtureReply;
-using testing_support::FixtureServer;
-using testing_support::read_text;
-using testing_support::RecordedRequest;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
-using testing_support::write_text;
+#include "tuning/tuning_world.hpp"
 
 namespace {
 
-const std::vector<std::string> kFabric = {"sodium",        "lithium",        "ferrite-core",
-                                          "entityculling", "dynamic-fps",    "immediatelyfast",
-                                          "krypton",       "loadmyresources"};
-const std::vector<std::string> kForge = {"embeddium", "ferrite-core", "entityculling", "modernfix",
-                                         "dynamic-fps"};
-
-class Boosts : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Endpoints e;
-    e.modrinth_api = srv_.url("/modrinth");
-    auto s = AppState::init_at(Paths(root()), e);
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-    state_->tuning_access = std::make_shared<tuning::AccessGate>(std::string("abcdefghijkl"));
-    auto created = cmd("create_instance", {{"name", "Pack"}, {"versionId", "1.20.1"}});
-    ASSERT_TRUE(created.ok) << created.json;
-    id_ = created.value()["id"];
-    // Every slug has one version with one primary file, and a project with a title.
-    for (const auto& slug :
-         {"sodium", "lithium", "ferrite-core", "entityculling", "dynamic-fps", "immediatelyfast",
-          "krypton", "loadmyresources", "embeddium", "modernfix", "nvidium"})
-      serve(slug);
-    set_gpu("01:00.0 \"VGA compatible controller\" \"Intel Corporation\" \"UHD 620\"");
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  Paths paths() const { return Paths(root()); }
-  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain(id_)); }
-  testing_support::Reply cmd(const char* name, const J& args) {
-    return call(*state_, name, args.dump(), app_);
-  }
-  void loader(const char* name) {
-    ASSERT_TRUE(cmd("set_instance_loader", {{"id", id_}, {"loader", name}}).ok);
-  }
-  void serve(const std::string& slug) {
-    auto f = srv_.add_file("/cdn/" + slug + "-1.0.jar", "jar of " + slug);
-    versions(slug, J::array({{{"id", "v-" + slug},
-                              {"project_id", "P-" + slug},
-                              {"version_number", "1.0"},
-                              {"files",
-                               {{{"hashes", {{"sha1", "0"}}},
-                                 {"url", srv_.url("/cdn/none")},
-                                 {"filename", "sources.jar"},
-                                 {"primary", false}},
-                                {{"hashes", {{"sha1", f.sha1}}},
-                                 {"url", f.url},
-                                 {"filename", slug + "-1.0.jar"},
-                                 {"primary", true}}}}}})
-                       .dump());
-    project(slug, J({{"title", "Title " + slug}, {"icon_url", "https://i/" + slug}}).dump());
-  }
-  void versions(const std::string& slug, const std::string& body, int status = 200) {
-    srv_.add_handler("/modrinth/v2/project/" + slug + "/version",
-                     [body, status](const RecordedRequest&) {
-                       return FixtureReply(status, body, "application/json");
-                     });
-  }
-  void project(const std::string& slug, const std::string& body, int status = 200) {
-    srv_.add_handler("/modrinth/v2/project/P-" + slug, [body, status](const RecordedRequest&) {
-      return FixtureReply(status, body, "application/json");
-    });
-  }
-  // A stand-in lspci on PATH that lists this line.
-  void set_gpu(const std::string& line) {
-    fs::path bin = tmp_.path() / "bin";
-    fs::create_directories(bin);
-    write_text(bin / "lspci", "#!/bin/sh\necho '" + line + "'\n");
-    ::chmod((bin / "lspci").c_str(), 0755);
-    path_.reset();
-    path_ = std::make_unique<ScopedEnv>("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
-  }
-  std::vector<std::string> stages() {
-    std::vector<std::string> out;
-    for (const auto& e : app_->events_named("install:progress")) {
-      auto p = J::parse(e.payload);
-      EXPECT_EQ(p["instance_id"], id_);
-      out.push_back(p["stage"].get<std::string>() + " " + std::to_string(p["current"].get<int>()) +
-                    "/" + std::to_string(p["total"].get<int>()));
-    }
-    return out;
-  }
-  std::vector<std::string> lookups() {
-    std::vector<std::string> out;
-    for (const auto& r : srv_.requests())
-      if (r.path.ends_with("/version")) out.push_back(r.target);
-    return out;
-  }
-  static std::vector<std::string> expected_stages(const std::vector<std::string>& slugs) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < slugs.size(); ++i)
-      out.push_back("fps:" + slugs[i] + " " + std::to_string(i) + "/" +
-                    std::to_string(slugs.size()));
-    out.push_back("fps:done " + std::to_string(slugs.size()) + "/" + std::to_string(slugs.size()));
-    return out;
-  }
-
-  TempDir tmp_;
-  FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
-  std::shared_ptr<testing_support::RecordingApp> app_ =
-      std::make_shared<testing_support::RecordingApp>();
-  std::unique_ptr<ScopedEnv> path_;
-  std::string id_;
-};
+using namespace tuning_test;
 
 TEST_F(Boosts, SlugListPerLoader) {
   const std::pair<const char*, const std::vector<std::string>*> cases[] = {
@@ -224,7 +108,7 @@ TEST_F(Boosts, SkipReasons) {
   EXPECT_EQ(stages(), expected_stages(kFabric));
   EXPECT_FALSE(fs::exists(mods() / "if.jar"));
   EXPECT_FALSE(fs::exists(mods() / "if.jar.part"));
-  EXPECT_FALSE(fs::exists(tmp_.path() / "evil.jar"));
+  EXPECT_FALSE(fs::exists(tmp() / "evil.jar"));
   auto entry = J::parse(read_text(
       mods::meta_path(paths(), testing_support::plain(id_))))["mods"]["loadmyresources-1.0.jar"];
   EXPECT_EQ(entry["project_title"], "loadmyresources");
@@ -252,7 +136,7 @@ TEST_F(Boosts, WithoutNetworkEveryModIsSkippedAndTheCallSucceeds) {
   loader("forge");
   Endpoints e;
   e.modrinth_api = "http://127.0.0.1:1";
-  state_->endpoints = std::make_shared<const Endpoints>(e);
+  state().endpoints = std::make_shared<const Endpoints>(e);
   auto r = cmd("fps_boost", {{"instanceId", id_}});
   ASSERT_TRUE(r.ok) << r.json;
   const J value = r.value();
@@ -261,92 +145,6 @@ TEST_F(Boosts, WithoutNetworkEveryModIsSkippedAndTheCallSucceeds) {
   for (const auto& s : value["skipped"])
     EXPECT_TRUE(s["reason"].get<std::string>().starts_with("http: ")) << s;
   EXPECT_EQ(stages(), expected_stages(kForge));
-}
-
-TEST_F(Boosts, RefusedBeforeAnyRequest) {
-  auto vanilla = cmd("fps_boost", {{"instanceId", id_}});
-  EXPECT_EQ(vanilla.error(),
-            "FPS-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  auto missing = cmd("fps_boost", {{"instanceId", "nope"}});
-  EXPECT_EQ(missing.error(), "instance not found: nope");
-  EXPECT_TRUE(srv_.requests().empty());
-  EXPECT_TRUE(app_->events().empty());
-}
-
-TEST_F(Boosts, MegaBoostOnAnRtxAdapterPutsNvidiumFirst) {
-  ASSERT_EQ(cmd("tuning_check_password", {{"password", "abcdefghijkl"}}).json, "true");
-  loader("quilt");
-  ASSERT_TRUE(cmd("tuning_set_aikar_flags", {{"enabled", true}}).ok);
-  set_gpu(R"(01:00.0 "VGA compatible controller" "NVIDIA Corporation" "GA106 [GeForce RTX 3060]")");
-  write_text(mods() / "voicechat-2.jar", "v");
-  auto r = cmd("tuning_mega_boost", {{"instanceId", id_}});
-  ASSERT_TRUE(r.ok) << r.json;
-  auto v = r.value();
-  EXPECT_EQ(
-      v["gpu"],
-      J::parse(
-          R"({"vendor":"NVIDIA","name":"NVIDIA Corporation GA106 [GeForce RTX 3060]","supports_mesh_shaders":true})"));
-  std::vector<std::string> slugs = kFabric;
-  slugs.insert(slugs.begin(), "nvidium");
-  EXPECT_EQ(stages(), expected_stages(slugs));
-  EXPECT_EQ(v["fps_mods"]["installed"][0], "Title nvidium");
-  EXPECT_EQ(v["nvidium_installed"], true);
-  EXPECT_EQ(
-      v["ultra_boost"],
-      J::parse(
-          R"({"options_written":true,"sodium_written":true,"gpu_registry_set":false,"aikar_enabled":false})"));
-  fs::path dir = root() / "instances" / id_;
-  EXPECT_EQ(read_text(dir / "config" / "nvidium.properties"), tuning::kNvidiumProperties);
-  EXPECT_EQ(read_text(dir / "config" / "sodium-options.json"), tuning::kSodiumOptions);
-  EXPECT_TRUE(fs::exists(mods() / "voicechat-2.jar.disabled"));
-  EXPECT_EQ(J::parse(read_text(root() / "settings.json"))["aikar_flags"], false);
-  // The answer's keys in their order.
-  EXPECT_EQ(r.json.find("{\"gpu\":"), 0u);
-  EXPECT_LT(r.json.find("\"fps_mods\""), r.json.find("\"nvidium_installed\""));
-  EXPECT_LT(r.json.find("\"nvidium_installed\""), r.json.find("\"ultra_boost\""));
-}
-
-TEST_F(Boosts, MegaBoostNvidiumRules) {
-  ASSERT_EQ(cmd("tuning_check_password", {{"password", "abcdefghijkl"}}).json, "true");
-  // A GTX adapter: no mesh shaders, no Nvidium.
-  loader("fabric");
-  set_gpu(R"(01:00.0 "VGA" "NVIDIA Corporation" "GP106 [GeForce GTX 1060]")");
-  auto gtx = cmd("tuning_mega_boost", {{"instanceId", id_}});
-  ASSERT_TRUE(gtx.ok) << gtx.json;
-  EXPECT_EQ(gtx.value()["nvidium_installed"], false);
-  EXPECT_EQ(srv_.count("/modrinth/v2/project/nvidium/version"), 0u);
-  // Forge never gets it, whatever the adapter.
-  set_gpu(R"(01:00.0 "VGA" "NVIDIA Corporation" "AD102 [GeForce RTX 4090]")");
-  loader("neoforge");
-  ASSERT_TRUE(cmd("tuning_mega_boost", {{"instanceId", id_}}).ok);
-  EXPECT_EQ(srv_.count("/modrinth/v2/project/nvidium/version"), 0u);
-  // Nvidium skipped: no properties file.
-  loader("fabric");
-  versions("nvidium", "[]");
-  auto skipped = cmd("tuning_mega_boost", {{"instanceId", id_}});
-  EXPECT_EQ(skipped.value()["nvidium_installed"], false);
-  EXPECT_EQ(skipped.value()["fps_mods"]["skipped"][0]["mod_id"], "nvidium");
-  EXPECT_FALSE(fs::exists(root() / "instances" / id_ / "config" / "nvidium.properties"));
-}
-
-TEST_F(Boosts, MegaBoostFailures) {
-  EXPECT_EQ(cmd("tuning_mega_boost", {{"instanceId", id_}}).error(), "tuning locked");
-  ASSERT_EQ(cmd("tuning_check_password", {{"password", "abcdefghijkl"}}).json, "true");
-  EXPECT_EQ(cmd("tuning_mega_boost", {{"instanceId", "nope"}}).error(), "instance not found: nope");
-  EXPECT_EQ(cmd("tuning_mega_boost", {{"instanceId", id_}}).error(),
-            "Mega-Boost braucht einen Mod-Loader. Wechsle zu Fabric/Quilt/NeoForge/Forge.");
-  EXPECT_TRUE(srv_.requests().empty());
-  // options.txt unreadable: the mods stay, the Sodium file, the PvP boost and the flag do not run.
-  loader("forge");
-  ASSERT_TRUE(cmd("tuning_set_aikar_flags", {{"enabled", true}}).ok);
-  fs::create_directories(root() / "instances" / id_ / "options.txt");
-  write_text(mods() / "voicechat.jar", "v");
-  auto r = cmd("tuning_mega_boost", {{"instanceId", id_}});
-  EXPECT_EQ(r.error(), "io: Is a directory (os error 21)");
-  EXPECT_TRUE(fs::exists(mods() / "embeddium-1.0.jar"));
-  EXPECT_TRUE(fs::exists(mods() / "voicechat.jar"));
-  EXPECT_FALSE(fs::exists(root() / "instances" / id_ / "config" / "sodium-options.json"));
-  EXPECT_EQ(J::parse(read_text(root() / "settings.json"))["aikar_flags"], true);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "config/version.hpp"
 #include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 #include "versions/manifest.hpp"
 
 using namespace testing_support;
@@ -25,12 +25,11 @@ const char* kManifest = R"({
 
 struct Fixture {
   FixtureServer srv;
-  TempDir tmp;
-  AppState state;
+  StateDir dir;
   Fixture() {
     Endpoints e;
     e.mojang_meta = srv.url("/meta");
-    state = *AppState::init_at(Paths(tmp.path() / "ZarviLauncher"), e);
+    EXPECT_TRUE(dir.start(e));
   }
 };
 
@@ -39,13 +38,13 @@ struct Fixture {
 TEST(ListVersions, FiltersByTypeInDocumentOrder) {
   Fixture f;
   f.srv.add_json(kManifestPath, kManifest);
-  auto releases = call(f.state, "list_versions", R"({"includeSnapshots": false})");
+  auto releases = call(f.dir.state(), "list_versions", R"({"includeSnapshots": false})");
   ASSERT_TRUE(releases.ok) << releases.json;
   EXPECT_EQ(
       releases.json,
       R"([{"id":"1.20.1","type":"release","url":"u2","time":"","releaseTime":"","sha1":"s2"}])");
 
-  auto all = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+  auto all = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
   ASSERT_TRUE(all.ok) << all.json;
   std::vector<std::string> ids;
   for (const auto& e : all.value())
@@ -75,7 +74,7 @@ TEST(ListVersions, Failures) {
     Fixture f;
     f.srv.add_json(kManifestPath, c.body);
     if (c.status != 200) f.srv.set_status(kManifestPath, c.status);
-    auto r = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+    auto r = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
     ASSERT_FALSE(r.ok) << c.body;
     EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
   }
@@ -86,7 +85,7 @@ TEST(ListVersions, OnlyOldVersionsGiveAnEmptyList) {
   f.srv.add_json(kManifestPath, R"({"latest":{"release":"a","snapshot":"b"},"versions":[)"
                                 R"({"id":"b1","type":"old_beta","url":"u","sha1":"s"},)"
                                 R"({"id":"a1","type":"old_alpha","url":"u","sha1":"s"}]})");
-  auto r = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+  auto r = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.json, "[]");
 }
@@ -94,12 +93,15 @@ TEST(ListVersions, OnlyOldVersionsGiveAnEmptyList) {
 TEST(ResolveEntry, FirstExactMatch) {
   Fixture f;
   f.srv.add_json(kManifestPath, kManifest);
-  auto e = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "1.20.1");
+  auto e =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "1.20.1");
   ASSERT_TRUE(e) << e.error().text();
   EXPECT_EQ(e->url, "u2");
-  auto old = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "b1.7.3");
+  auto old =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "b1.7.3");
   ASSERT_TRUE(old);
-  auto upper = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "B1.7.3");
+  auto upper =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "B1.7.3");
   ASSERT_FALSE(upper);
   EXPECT_EQ(upper.error().text(), "version not found: B1.7.3");
 }
