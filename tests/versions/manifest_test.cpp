@@ -1,4 +1,5 @@
-// The version list command and the manifest lookup, against a loopback manifest.
+// The manifest: its reading rules, then the version list command and the manifest lookup, against
+// a loopback manifest.
 #include <gtest/gtest.h>
 
 #include "config/version.hpp"
@@ -104,4 +105,28 @@ TEST(ResolveEntry, FirstExactMatch) {
       versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "B1.7.3");
   ASSERT_FALSE(upper);
   EXPECT_EQ(upper.error().text(), "version not found: B1.7.3");
+}
+
+TEST(Manifest, ReadingRules) {
+  using namespace versions::manifest;
+  auto m = json::from_str<VersionManifest>(
+      R"({"latest":{"release":"r","snapshot":"s"},"extra":1,"versions":[)"
+      R"({"id":"a","type":"release","url":"u","sha1":"x","more":[]},)"
+      R"(["b","snapshot","u","t","rt","y"],)"
+      R"({"id":"c","type":{"old_beta":null},"url":"u","time":"t","releaseTime":"rt","sha1":"z"}]})");
+  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_EQ(m->versions.size(), 3u);
+  EXPECT_EQ(m->versions[0].time, "");
+  EXPECT_EQ(m->versions[1].release_time, "rt");
+  EXPECT_EQ(m->versions[2].type, VersionType::OldBeta);
+  EXPECT_EQ(json::dump_compact(m->versions[0].to_json()),
+            R"({"id":"a","type":"release","url":"u","time":"","releaseTime":"","sha1":"x"})");
+
+  const char* bad[] = {
+      R"({"versions":[]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"beta","url":"u","sha1":"x"}]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"release","url":"u","time":null,"sha1":"x"}]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[["a","release","u","t","rt"]]})",
+  };
+  for (const char* doc : bad) EXPECT_FALSE(json::from_str<VersionManifest>(doc)) << doc;
 }
