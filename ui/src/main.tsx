@@ -4,11 +4,11 @@ import { App } from "./App";
 import "./styles/theme.css";
 import "./styles/components.css";
 import "./styles/frame.css";
-import "./styles/library.css";
-import "./styles/pages.css";
-import "./styles/tuning.css";
-import "./styles/discover.css";
-import "./styles/community.css";
+import "./pages/library/library.css";
+import "./pages/accounts/accounts.css";
+import "./pages/tuning/tuning.css";
+import "./pages/discover/discover.css";
+import "./pages/server/server.css";
 import "./styles/update.css";
 
 createRoot(document.getElementById("root") as HTMLElement).render(

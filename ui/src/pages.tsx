@@ -13,7 +13,7 @@ import {
   TeamIcon,
 } from "./components/Icons";
 import type { PageKey, PageProps } from "./navigation";
-import { HomePage } from "./pages/HomePage";
+import { HomePage } from "./pages/home/HomePage";
 import { bounded } from "./components/PageBoundary";
 
 /**
@@ -52,14 +52,14 @@ function onFirstVisit(load: () => Promise<ComponentType<PageProps>>): ComponentT
   };
 }
 
-const LibraryPage = onFirstVisit(() => import("./pages/LibraryPage").then((m) => m.LibraryPage));
-const DiscoverPage = onFirstVisit(() => import("./pages/DiscoverPage").then((m) => m.DiscoverPage));
-const ServerPage = onFirstVisit(() => import("./pages/ServerPage").then((m) => m.ServerPage));
-const AccountsPage = onFirstVisit(() => import("./pages/AccountsPage").then((m) => m.AccountsPage));
-const TeamPage = onFirstVisit(() => import("./pages/TeamPage").then((m) => m.TeamPage));
-const SkinPage = onFirstVisit(() => import("./pages/SkinPage").then((m) => m.SkinPage));
-const TuningPage = onFirstVisit(() => import("./pages/TuningPage").then((m) => m.TuningPage));
-const SettingsPage = onFirstVisit(() => import("./pages/SettingsPage").then((m) => m.SettingsPage));
+const LibraryPage = onFirstVisit(() => import("./pages/library/LibraryPage").then((m) => m.LibraryPage));
+const DiscoverPage = onFirstVisit(() => import("./pages/discover/DiscoverPage").then((m) => m.DiscoverPage));
+const ServerPage = onFirstVisit(() => import("./pages/server/ServerPage").then((m) => m.ServerPage));
+const AccountsPage = onFirstVisit(() => import("./pages/accounts/AccountsPage").then((m) => m.AccountsPage));
+const TeamPage = onFirstVisit(() => import("./pages/team/TeamPage").then((m) => m.TeamPage));
+const SkinPage = onFirstVisit(() => import("./pages/skin/SkinPage").then((m) => m.SkinPage));
+const TuningPage = onFirstVisit(() => import("./pages/tuning/TuningPage").then((m) => m.TuningPage));
+const SettingsPage = onFirstVisit(() => import("./pages/settings/SettingsPage").then((m) => m.SettingsPage));
 
 export type { PageKey } from "./navigation";
 

@@ -1,9 +1,9 @@
 // The dialog after a crash: the detected issues with their one-click repairs, the log excerpt,
 // and a new start.
 import { useState } from "react";
-import { api } from "../api";
-import "../styles/crash.css";
-import { errorText } from "../bridge";
+import { api } from "../../api";
+import "./crash.css";
+import { errorText } from "../../bridge";
 import {
   crashSummary,
   describeIssue,
@@ -11,8 +11,8 @@ import {
   repairIssue,
   type CrashAnalysis,
   type CrashIssue,
-} from "../crash";
-import type { Instance } from "../types";
+} from "../../crash";
+import type { Instance } from "../../types";
 
 function CrashIssueRow(props: {
   issue: CrashIssue;

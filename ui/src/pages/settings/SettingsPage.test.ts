@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AppSettings } from "../types";
+import type { AppSettings } from "../../types";
 import { withJavaPath, withMaxRam } from "./SettingsPage";
 
 describe("settings changes", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { SaveQueue } from "./settingsSaver";
+import { SaveQueue } from "../../settingsSaver";
 import { packSizeText, pvpMessage, ramMarkerPercent, ramZone, resetMessage } from "./tuning";
 
 describe("tuning texts", () => {

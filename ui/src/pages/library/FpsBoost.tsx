@@ -1,8 +1,8 @@
 // The FPS boost of one instance: the Library page's job (useFpsBoost) and its dialog.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText } from "../bridge";
-import type { FpsBoostResult } from "../types";
+import { api } from "../../api";
+import { errorText } from "../../bridge";
+import type { FpsBoostResult } from "../../types";
 
 export type FpsBoostState = "running" | "done" | "error";
 

@@ -1,9 +1,9 @@
 // The Tuning page: a code form until the back end confirms the access code, then the panel of
 // performance switches for one chosen instance.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText } from "../bridge";
-import { SaveQueue } from "../settingsSaver";
+import { api } from "../../api";
+import { errorText } from "../../bridge";
+import { SaveQueue } from "../../settingsSaver";
 import {
   DISABLE_ALL_QUESTION,
   GC_OPTIONS,
@@ -15,8 +15,8 @@ import {
   ramMarkerPercent,
   ramZone,
   resetMessage,
-} from "../tuning";
-import type { AppSettings, Instance, ResourcePackInfo } from "../types";
+} from "./tuning";
+import type { AppSettings, Instance, ResourcePackInfo } from "../../types";
 
 function storedUnlock(): boolean {
   try {

@@ -1,7 +1,7 @@
 // Reading the server-status service's answer. Every field may be missing or of another type;
 // each reader tests before use, so a partial answer shows what it has.
-import { endpoints, statusUrl } from "./config";
-import type { Instance, JoinServer } from "./types";
+import { endpoints, statusUrl } from "../../config";
+import type { Instance, JoinServer } from "../../types";
 
 export const DEFAULT_GAME_PORT = 25565;
 export const POLL_MS = 30_000;

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { logFailure } from "../bridge";
-import { RamSlider } from "../components/RamSlider";
-import { APP_VERSION } from "../config";
-import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW } from "../ram";
-import { LatestSaver } from "../settingsSaver";
-import type { AppSettings } from "../types";
+import { api } from "../../api";
+import { logFailure } from "../../bridge";
+import { RamSlider } from "../../components/RamSlider";
+import { APP_VERSION } from "../../config";
+import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW } from "../../ram";
+import { LatestSaver } from "../../settingsSaver";
+import type { AppSettings } from "../../types";
 
 /** The settings after the maximum slider moved to v: the minimum never stays above it. */
 export function withMaxRam(s: AppSettings, v: number): AppSettings {

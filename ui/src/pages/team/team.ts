@@ -1,5 +1,5 @@
 // The Team page's reading of the ranks list: the players grouped by rank, the groups by priority.
-import { rankStyle } from "./ranks";
+import { rankStyle } from "../../ranks";
 
 export interface TeamEntry {
   uuid: string;

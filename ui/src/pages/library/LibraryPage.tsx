@@ -1,14 +1,14 @@
 import { type ReactNode, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { api, onEvent } from "../api";
-import { errorText, logFailure } from "../bridge";
-import { FpsBoostButton, useFpsBoost } from "../components/FpsBoost";
-import { InstalledMods } from "../components/InstalledMods";
-import type { CrashAnalysis } from "../crash";
-import type { PageProps } from "../navigation";
-import { useAppStore } from "../store/AppStore";
-import { stateOf, type RunState } from "../store/runState";
-import type { Instance, LogLine } from "../types";
-import { firstUpper, gbShort, gradientForId } from "../util";
+import { api, onEvent } from "../../api";
+import { errorText, logFailure } from "../../bridge";
+import { FpsBoostButton, useFpsBoost } from "./FpsBoost";
+import { InstalledMods } from "./InstalledMods";
+import type { CrashAnalysis } from "../../crash";
+import type { PageProps } from "../../navigation";
+import { useAppStore } from "../../store/AppStore";
+import { stateOf, type RunState } from "../../store/runState";
+import type { Instance, LogLine } from "../../types";
+import { firstUpper, gbShort, gradientForId } from "../../util";
 import { CrashModal } from "./CrashModal";
 import { LoaderPicker, NewInstanceDialog, RamEditor } from "./InstanceDialogs";
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText, logFailure, openExternal } from "../bridge";
-import { avatarUrl, endpoints, hostOf, PRODUCT_NAME, profileUrl, safeImageSrc } from "../config";
+import { api } from "../../api";
+import { errorText, logFailure, openExternal } from "../../bridge";
+import { avatarUrl, endpoints, hostOf, PRODUCT_NAME, profileUrl, safeImageSrc } from "../../config";
 import {
   fetchStatus,
   iconSrc,
@@ -14,8 +14,8 @@ import {
   POLL_MS,
   versionName,
   type ServerStatus,
-} from "../serverStatus";
-import type { Instance } from "../types";
+} from "./serverStatus";
+import type { Instance } from "../../types";
 
 type JoinState = "idle" | "launching" | "launched" | "error";
 

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
-import { api } from "../api";
-import { errorText, logFailure } from "../bridge";
-import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../config";
-import { ambientStill } from "../idle";
-import { checkSkinFile, type ChosenSkin } from "../skinFile";
-import { activeAccount } from "../store/appState";
-import { useAppStore } from "../store/AppStore";
+import { api } from "../../api";
+import { errorText, logFailure } from "../../bridge";
+import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../../config";
+import { ambientStill } from "../../idle";
+import { checkSkinFile, type ChosenSkin } from "./skinFile";
+import { activeAccount } from "../../store/appState";
+import { useAppStore } from "../../store/AppStore";
 
 interface SkinInfo {
   url: string;

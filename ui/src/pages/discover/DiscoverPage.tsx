@@ -1,13 +1,13 @@
 // The Discover page: the catalogue's four tabs, filters, category chips, the instance that
 // installs go into, and the project dialog.
 import { useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText } from "../bridge";
-import { chipsFor, countText, firstLetter, readHits, type SearchHit } from "../catalogue";
-import { safeImageSrc } from "../config";
-import { modrinthCategories, modrinthSearch, type ProjectType } from "../modrinth";
-import type { Instance } from "../types";
-import { gradientForId } from "../util";
+import { api } from "../../api";
+import { errorText } from "../../bridge";
+import { chipsFor, countText, firstLetter, readHits, type SearchHit } from "../../catalogue";
+import { safeImageSrc } from "../../config";
+import { modrinthCategories, modrinthSearch, type ProjectType } from "../../modrinth";
+import type { Instance } from "../../types";
+import { gradientForId } from "../../util";
 import { ModDetailModal } from "./ModDetailModal";
 
 const TABS: { type: ProjectType; label: string; emoji: string }[] = [

@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
-import { errorText } from "../bridge";
-import { avatarUrl, profileUrl, ranksUrl, safeImageSrc } from "../config";
-import { rankStyle } from "../ranks";
-import { groupTeam, teamEntries, type RankGroupData, type TeamEntry } from "../team";
+import { errorText } from "../../bridge";
+import { avatarUrl, profileUrl, ranksUrl, safeImageSrc } from "../../config";
+import { rankStyle } from "../../ranks";
+import { groupTeam, teamEntries, type RankGroupData, type TeamEntry } from "./team";
 
 function PlayerChip({ entry, accent }: { entry: TeamEntry; accent: string }) {
   const src = entry.uuid ? safeImageSrc(avatarUrl(entry.uuid, 48)) : null;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { VersionEntry } from "../types";
+import type { VersionEntry } from "../../types";
 import { filterVersions } from "./InstanceDialogs";
 
 describe("version filter", () => {

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText, logFailure } from "../bridge";
-import { RamSlider } from "../components/RamSlider";
-import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW, commitRam } from "../ram";
-import type { Instance, Loader, VersionEntry } from "../types";
+import { api } from "../../api";
+import { errorText, logFailure } from "../../bridge";
+import { RamSlider } from "../../components/RamSlider";
+import { RAM_MAX_HIGH, RAM_MAX_LOW, RAM_MIN_LOW, commitRam } from "../../ram";
+import type { Instance, Loader, VersionEntry } from "../../types";
 
 const LOADERS: { value: Loader; label: string; modalHint: string; pickerHint: string }[] = [
   { value: "fabric", label: "Fabric", modalHint: "schnell, modern", pickerHint: "modern" },

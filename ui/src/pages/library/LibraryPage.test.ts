@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Instance } from "../types";
+import type { Instance } from "../../types";
 import { filterInstances } from "./LibraryPage";
 
 function inst(id: string, over: Partial<Instance> = {}): Instance {

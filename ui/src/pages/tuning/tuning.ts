@@ -1,5 +1,5 @@
 // The Tuning page's texts and rules that do not need the page.
-import type { PvpBoostResult, RevertResult } from "./types";
+import type { PvpBoostResult, RevertResult } from "../../types";
 
 export const UNLOCK_KEY = "zarvi.tuning.unlocked";
 

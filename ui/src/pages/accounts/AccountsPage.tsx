@@ -1,10 +1,10 @@
 import { useEffect, useReducer } from "react";
-import { api, onEvent } from "../api";
-import { signInReducer } from "../accountsState";
-import { errorText, logFailure } from "../bridge";
-import { avatarUrl, safeImageSrc } from "../config";
-import { MicrosoftIcon, PersonIcon } from "../components/Icons";
-import { useAppStore } from "../store/AppStore";
+import { api, onEvent } from "../../api";
+import { signInReducer } from "./accountsState";
+import { errorText, logFailure } from "../../bridge";
+import { avatarUrl, safeImageSrc } from "../../config";
+import { MicrosoftIcon, PersonIcon } from "../../components/Icons";
+import { useAppStore } from "../../store/AppStore";
 
 export function AccountsPage() {
   const { state: app, reloadAccounts: onChange } = useAppStore();

@@ -1,12 +1,12 @@
 // The installed mods of an instance: list, switch, remove, and the update offers from the
 // catalogue.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { api } from "../api";
-import { errorText } from "../bridge";
-import { chosenFile, modSizeText, readVersions } from "../catalogue";
-import { safeImageSrc } from "../config";
-import { modrinthProjectVersions } from "../modrinth";
-import type { Instance, InstalledMod } from "../types";
+import { api } from "../../api";
+import { errorText } from "../../bridge";
+import { chosenFile, modSizeText, readVersions } from "../../catalogue";
+import { safeImageSrc } from "../../config";
+import { modrinthProjectVersions } from "../../modrinth";
+import type { Instance, InstalledMod } from "../../types";
 
 interface Offer {
   version_id: string;

@@ -1,8 +1,8 @@
 // The project dialog: a project's versions for the chosen game version and loader, and installs
 // of a mod with its required dependencies, of a shader or resource pack, or of a modpack.
 import { useEffect, useState } from "react";
-import { api, onEvent } from "../api";
-import { errorText } from "../bridge";
+import { api, onEvent } from "../../api";
+import { errorText } from "../../bridge";
 import {
   chosenFile,
   dependencyHint,
@@ -11,10 +11,10 @@ import {
   type CatalogueVersion,
   type SearchHit,
   versionLine,
-} from "../catalogue";
-import { endpoints, hostOf } from "../config";
-import { modrinthProjects, modrinthProjectVersions, modrinthVersion, type ProjectType } from "../modrinth";
-import type { InstallProgress } from "../types";
+} from "../../catalogue";
+import { endpoints, hostOf } from "../../config";
+import { modrinthProjects, modrinthProjectVersions, modrinthVersion, type ProjectType } from "../../modrinth";
+import type { InstallProgress } from "../../types";
 import { HitStats, ProjectIcon } from "./DiscoverPage";
 
 const NO_TARGET = "Kein Modpack ausgewählt";

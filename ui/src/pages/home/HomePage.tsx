@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
-import { api } from "../api";
-import { logFailure } from "../bridge";
-import type { PageProps } from "../navigation";
-import { safeImageSrc } from "../config";
-import { modrinthProjectVersions } from "../modrinth";
-import type { Instance } from "../types";
-import { colorForId, firstUpper, recentInstances, relativeTime } from "../util";
+import { api } from "../../api";
+import { logFailure } from "../../bridge";
+import type { PageProps } from "../../navigation";
+import { safeImageSrc } from "../../config";
+import { modrinthProjectVersions } from "../../modrinth";
+import type { Instance } from "../../types";
+import { colorForId, firstUpper, recentInstances, relativeTime } from "../../util";
 
 interface NewsItem {
   instance: Instance;
