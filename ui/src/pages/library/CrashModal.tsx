@@ -2,7 +2,6 @@
 // and a new start.
 import { useState } from "react";
 import { api } from "../../api";
-import "./crash.css";
 import { errorText } from "../../bridge";
 import {
   crashSummary,
