@@ -1,8 +1,8 @@
 // The dialog after a crash: the detected issues with their one-click repairs, the log excerpt,
 // and a new start.
-import { useState } from "react";
-import { api } from "../../api";
-import { errorText } from "../../bridge";
+import { useEffect, useRef, useState } from "react";
+import { api, onEvent } from "../../api";
+import { errorText, logFailure } from "../../bridge";
 import {
   crashSummary,
   describeIssue,
@@ -11,7 +11,39 @@ import {
   type CrashAnalysis,
   type CrashIssue,
 } from "../../crash";
+import { useAlive } from "../../hooks/useAlive";
 import type { Instance } from "../../types";
+
+export interface CrashShown {
+  instanceId: string;
+  analysis: CrashAnalysis;
+  /** Each analysis opens a fresh dialog, replacing one that is open. */
+  seq: number;
+}
+
+/**
+ * The crash dialog of the page that shows it: an abnormal end while the page is shown opens it
+ * with the crash analysis (a failed analysis opens nothing). A killed game (no code) and a normal
+ * end open nothing.
+ */
+export function useCrashDialog(): { crash: CrashShown | null; close: () => void } {
+  const [crash, setCrash] = useState<CrashShown | null>(null);
+  const seq = useRef(0);
+  const alive = useAlive();
+  useEffect(
+    () =>
+      onEvent("game:exit", (e) => {
+        if (e.code === null || e.code === 0) return;
+        api.analyzeCrash(e.instance_id).then((analysis) => {
+          if (!alive()) return;
+          seq.current += 1;
+          setCrash({ instanceId: e.instance_id, analysis, seq: seq.current });
+        }, logFailure("analyze_crash"));
+      }),
+    [alive],
+  );
+  return { crash, close: () => setCrash(null) };
+}
 
 function CrashIssueRow(props: {
   issue: CrashIssue;
