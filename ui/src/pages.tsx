@@ -12,9 +12,10 @@ import {
   ShirtIcon,
   TeamIcon,
 } from "./components/Icons";
+import { bounded } from "./components/PageBoundary";
+import { useAlive } from "./hooks/useAlive";
 import type { PageKey, PageProps } from "./navigation";
 import { HomePage } from "./pages/home/HomePage";
-import { bounded } from "./components/PageBoundary";
 
 /**
  * A page that the first view does not show: its code is a chunk of its own, fetched and run on
@@ -28,24 +29,21 @@ function onFirstVisit(load: () => Promise<ComponentType<PageProps>>): ComponentT
   return function FirstVisit(props: PageProps) {
     const [failure, setFailure] = useState<{ error: unknown } | null>(null);
     const [, setLoaded] = useState(false);
+    const alive = useAlive();
     useEffect(() => {
       if (view) return;
-      let alive = true;
       loading ??= load();
       loading.then(
         (loaded) => {
           view = loaded;
-          if (alive) setLoaded(true);
+          if (alive()) setLoaded(true);
         },
         (error: unknown) => {
           loading = null;
-          if (alive) setFailure({ error });
+          if (alive()) setFailure({ error });
         },
       );
-      return () => {
-        alive = false;
-      };
-    }, []);
+    }, [alive]);
     if (failure) throw failure.error;
     const View = view;
     return View ? <View {...props} /> : null;

@@ -1,5 +1,6 @@
 import { useEffect, useState, type CSSProperties } from "react";
 import { bodyUrl, safeImageSrc } from "../config";
+import { useAlive } from "../hooks/useAlive";
 import { loadRankMap, rankForUuid } from "../ranks";
 import type { Account } from "../types";
 
@@ -22,19 +23,16 @@ function BodyRender({ account }: { account: Account }) {
 
 export function PlayerCard({ account }: { account: Account | null }) {
   const [ranks, setRanks] = useState<Record<string, unknown>>({});
+  const alive = useAlive();
   useEffect(() => {
-    let alive = true;
     const load = () =>
       void loadRankMap().then((map) => {
-        if (alive && map) setRanks(map);
+        if (alive() && map) setRanks(map);
       });
     load();
     const timer = window.setInterval(load, RANKS_EVERY_MS);
-    return () => {
-      alive = false;
-      window.clearInterval(timer);
-    };
-  }, []);
+    return () => window.clearInterval(timer);
+  }, [alive]);
   if (!account) return null;
   const style = rankForUuid(ranks, account.uuid);
   const vars = {

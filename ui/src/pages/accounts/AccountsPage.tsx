@@ -1,10 +1,12 @@
+// The Accounts page: the sign-in, and the signed-in accounts to activate or remove.
 import { useEffect, useReducer } from "react";
 import { api, onEvent } from "../../api";
-import { signInReducer } from "./accountsState";
 import { errorText, logFailure } from "../../bridge";
-import { avatarUrl, safeImageSrc } from "../../config";
 import { MicrosoftIcon, PersonIcon } from "../../components/Icons";
+import { PageHeader } from "../../components/PageHeader";
 import { useAppStore } from "../../store/AppStore";
+import { AccountCard } from "./AccountCard";
+import { signInReducer } from "./accountsState";
 
 export function AccountsPage() {
   const { state: app, reloadAccounts: onChange } = useAppStore();
@@ -43,11 +45,7 @@ export function AccountsPage() {
   const { accounts, active_uuid } = app.accounts;
   return (
     <div className="page accounts-page">
-      <header className="page-header">
-        <div>
-          <h1>Accounts</h1>
-          <p className="hint">Mit deinem Microsoft / Mojang-Account anmelden</p>
-        </div>
+      <PageHeader title="Accounts" hint="Mit deinem Microsoft / Mojang-Account anmelden">
         <button type="button" className="btn primary big" disabled={status.kind === "opening"} onClick={signIn}>
           {status.kind === "opening" ? (
             <>
@@ -61,7 +59,7 @@ export function AccountsPage() {
             </>
           )}
         </button>
-      </header>
+      </PageHeader>
       {status.kind === "error" && (
         <div className="error-box">
           <div>
@@ -85,33 +83,15 @@ export function AccountsPage() {
             </button>
           </div>
         ) : (
-          accounts.map((acc) => {
-            const isActive = acc.uuid === active_uuid;
-            const src = safeImageSrc(avatarUrl(acc.uuid, 64, true));
-            return (
-              <div key={acc.uuid} className={isActive ? "account-card active" : "account-card"}>
-                {src && (
-                  <img src={src} alt="" width={56} height={56} style={{ width: 56, height: 56, borderRadius: 8 }} />
-                )}
-                <div className="account-info">
-                  <div className="username">{acc.username}</div>
-                  <div className="hint mono">{acc.uuid}</div>
-                </div>
-                <div className="account-actions">
-                  {isActive ? (
-                    <span className="tag active">aktiv</span>
-                  ) : (
-                    <button type="button" className="btn" onClick={() => activate(acc.uuid)}>
-                      Aktivieren
-                    </button>
-                  )}
-                  <button type="button" className="btn ghost danger" onClick={() => remove(acc.uuid, acc.username)}>
-                    Entfernen
-                  </button>
-                </div>
-              </div>
-            );
-          })
+          accounts.map((acc) => (
+            <AccountCard
+              key={acc.uuid}
+              account={acc}
+              active={acc.uuid === active_uuid}
+              onActivate={() => activate(acc.uuid)}
+              onRemove={() => remove(acc.uuid, acc.username)}
+            />
+          ))
         )}
       </div>
     </div>

@@ -1,8 +1,9 @@
-import { useEffect, useMemo, useState, type CSSProperties } from "react";
-import { api } from "../../api";
-import { logFailure } from "../../bridge";
-import type { PageProps } from "../../navigation";
+// The Home page: a welcome, news of newer modpack versions and the instances played last.
+import { useMemo, useState, type CSSProperties } from "react";
 import { safeImageSrc } from "../../config";
+import { useAlive } from "../../hooks/useAlive";
+import { useInstances } from "../../hooks/useInstances";
+import type { PageProps } from "../../navigation";
 import { modrinthProjectVersions } from "../../modrinth";
 import type { Instance } from "../../types";
 import { colorForId, firstUpper, recentInstances, relativeTime } from "../../util";
@@ -51,25 +52,13 @@ function RecentCard({ inst, onOpen }: { inst: Instance; onOpen: () => void }) {
 }
 
 export function HomePage({ nav }: PageProps) {
-  const [instances, setInstances] = useState<Instance[]>([]);
   const [news, setNews] = useState<NewsItem[]>([]);
-
-  useEffect(() => {
-    let alive = true;
-    api.listInstances().then(
-      (list) => {
-        if (!alive) return;
-        setInstances(list);
-        void Promise.all(list.map(newsFor)).then((items) => {
-          if (alive) setNews(items.filter((n): n is NewsItem => n !== null));
-        });
-      },
-      logFailure("list_instances"),
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
+  const alive = useAlive();
+  const { instances } = useInstances((list) => {
+    void Promise.all(list.map(newsFor)).then((items) => {
+      if (alive()) setNews(items.filter((n): n is NewsItem => n !== null));
+    });
+  });
 
   const recent = useMemo(() => recentInstances(instances), [instances]);
 

@@ -73,6 +73,7 @@ export function useInstalledMods(instance: Instance): InstalledModsView {
     setMods([]);
     setListError(null);
     setOffers(new Map());
+    setLoading(true);
   }
   // Answers for another instance than the one shown are dropped.
   const shown = useRef(id);
@@ -80,8 +81,8 @@ export function useInstalledMods(instance: Instance): InstalledModsView {
     shown.current = id;
   }, [id]);
 
+  // Lists the mods, then looks for their offers; the caller marks the loading.
   const reload = useCallback(async () => {
-    setLoading(true);
     let listed: InstalledMod[];
     try {
       listed = await api.listInstanceMods(id);
@@ -112,6 +113,7 @@ export function useInstalledMods(instance: Instance): InstalledModsView {
     (async () => {
       try {
         await action();
+        setLoading(true);
         await reload();
       } finally {
         setBusy(null);

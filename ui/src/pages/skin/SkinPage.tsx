@@ -1,11 +1,13 @@
-import { useEffect, useRef, useState, type DragEvent } from "react";
+// The Skin page: the account's current skin, and a new one checked and uploaded to Mojang, or a
+// reset to the default.
+import { useEffect, useRef, useState } from "react";
 import { api } from "../../api";
 import { errorText, logFailure } from "../../bridge";
-import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../../config";
-import { ambientStill } from "../../idle";
-import { checkSkinFile, type ChosenSkin } from "./skinFile";
 import { activeAccount } from "../../store/appState";
 import { useAppStore } from "../../store/AppStore";
+import { CurrentSkinCard, NewSkinCard, SkinSources } from "./SkinCards";
+import { checkSkinFile, type ChosenSkin } from "./skinFile";
+import { useTick } from "./useTick";
 
 interface SkinInfo {
   url: string;
@@ -18,43 +20,8 @@ function readSkinInfo(v: unknown): SkinInfo | null {
   return { url: typeof o.url === "string" ? o.url : "", variant: o.variant === "slim" ? "slim" : "classic" };
 }
 
-const TICK_MS = 60;
-
-/**
- * A tick counter that runs while the page is shown and the page's ambient motion plays: it holds
- * still while the window is unfocused or hidden or a game runs, and while the window rests
- * (idle.ts).
- */
-function useTick(): number {
-  const [tick, setTick] = useState(0);
-  useEffect(() => {
-    let timer: number | null = null;
-    const sync = () => {
-      const still = document.hidden || ambientStill(document.documentElement.classList);
-      if (still && timer !== null) {
-        window.clearInterval(timer);
-        timer = null;
-      } else if (!still && timer === null) {
-        timer = window.setInterval(() => setTick((t) => t + 1), TICK_MS);
-      }
-    };
-    sync();
-    const watch = new MutationObserver(sync);
-    watch.observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
-    document.addEventListener("visibilitychange", sync);
-    return () => {
-      watch.disconnect();
-      document.removeEventListener("visibilitychange", sync);
-      if (timer !== null) window.clearInterval(timer);
-    };
-  }, []);
-  return tick;
-}
-
-export function SkinPage() {
-  const { state: app } = useAppStore();
-  const account = activeAccount(app.accounts);
-  const uuid = account?.uuid ?? null;
+/** The skin of the account with this uuid (none when signed out), and what changes it. */
+function useSkinEditor(uuid: string | null) {
   const [current, setCurrent] = useState<SkinInfo | null>(null);
   const [chosen, setChosen] = useState<ChosenSkin | null>(null);
   const [variant, setVariant] = useState<"classic" | "slim">("classic");
@@ -64,17 +31,21 @@ export function SkinPage() {
   // Where the texts stand: beside the drop zone for the file check and the upload, under the
   // reset button for the reset, so that they appear where the player acted.
   const [messagesAt, setMessagesAt] = useState<"new" | "current">("new");
-  const tick = useTick();
-  const picker = useRef<HTMLInputElement>(null);
   // The account whose answers may still land; answers for any other are dropped.
   const live = useRef<string | null>(null);
 
-  useEffect(() => {
-    live.current = uuid;
+  // Another account starts afresh.
+  const [shownFor, setShownFor] = useState(uuid);
+  if (shownFor !== uuid) {
+    setShownFor(uuid);
     setCurrent(null);
     setChosen(null);
     setError(null);
     setSuccess(null);
+  }
+
+  useEffect(() => {
+    live.current = uuid;
     if (!uuid) return;
     api.skinCurrent(uuid).then(
       (v) => {
@@ -149,6 +120,15 @@ export function SkinPage() {
     }
   };
 
+  return { current, chosen, variant, setVariant, busy, error, success, messagesAt, check, upload, reset };
+}
+
+export function SkinPage() {
+  const { state: app } = useAppStore();
+  const account = activeAccount(app.accounts);
+  const skin = useSkinEditor(account?.uuid ?? null);
+  const tick = useTick();
+
   if (!account) {
     return (
       <div className="page">
@@ -158,130 +138,37 @@ export function SkinPage() {
     );
   }
 
-  const body = safeImageSrc(bodyUrl(account.uuid, 300));
-  const shownVariant = current?.variant ?? "classic";
-  const onDrop = (e: DragEvent) => {
-    e.preventDefault();
-    check(e.dataTransfer.files[0]);
-  };
   const messages = (
     <>
-      {error !== null && <div className="alert error">{error}</div>}
-      {success !== null && <div className="alert ok">{success}</div>}
+      {skin.error !== null && <div className="alert error">{skin.error}</div>}
+      {skin.success !== null && <div className="alert ok">{skin.success}</div>}
     </>
   );
-  const skinSite = endpoints.skin_site;
-  const profileSkins = `${endpoints.profile_site}/skins`;
-  const gallery = `${endpoints.skin_gallery}/skins/`;
-
   return (
     <div className="page skin-page">
       <h1>Skin</h1>
       <p className="muted">Lade einen Skin direkt zu Mojang hoch. Funktioniert für alle Microsoft-Accounts.</p>
       <div className="skin-grid">
-        <div className="skin-card">
-          <h3>Aktuell</h3>
-          <div className="skin-preview-wrap" style={{ transform: `translateY(${Math.sin(tick / 18) * 3}px)` }}>
-            {body && <img key={current?.url ?? ""} className="skin-body" src={body} alt="Aktueller Skin" />}
-          </div>
-          <div className="skin-meta">
-            <span className="username">{account.username}</span>
-            <span className={`variant-pill ${shownVariant}`}>
-              {shownVariant === "slim" ? "Slim (Alex)" : "Classic (Steve)"}
-            </span>
-          </div>
-          <button type="button" className="btn ghost" disabled={busy} onClick={() => void reset()}>
-            Auf Default zurücksetzen
-          </button>
-          {messagesAt === "current" && messages}
-        </div>
-        <div className="skin-card">
-          <h3>Neuer Skin</h3>
-          <div
-            className={chosen ? "skin-drop has-file" : "skin-drop"}
-            role="button"
-            tabIndex={0}
-            onClick={() => picker.current?.click()}
-            onKeyDown={(e) => {
-              if (e.key === "Enter" || e.key === " ") picker.current?.click();
-            }}
-            onDragOver={(e) => e.preventDefault()}
-            onDrop={onDrop}
-          >
-            {chosen ? (
-              <img className="skin-flat" src={chosen.dataUrl} alt="Vorschau" />
-            ) : (
-              <div className="skin-drop-hint">
-                <div className="skin-drop-icon">📥</div>
-                PNG hierher ziehen
-                <br />
-                oder klicken
-                <div className="muted small">64×64 oder 64×32</div>
-              </div>
-            )}
-          </div>
-          {messagesAt === "new" && messages}
-          <input
-            ref={picker}
-            type="file"
-            accept="image/png"
-            hidden
-            onChange={(e) => {
-              check(e.target.files?.[0]);
-              e.target.value = "";
-            }}
-          />
-          <div className="variant-toggle">
-            <button
-              type="button"
-              className={variant === "classic" ? "choice-tile variant-btn active" : "choice-tile variant-btn"}
-              onClick={() => setVariant("classic")}
-            >
-              <strong>Classic</strong>
-              <span className="small">Steve · 4px Arme</span>
-            </button>
-            <button
-              type="button"
-              className={variant === "slim" ? "choice-tile variant-btn active" : "choice-tile variant-btn"}
-              onClick={() => setVariant("slim")}
-            >
-              <strong>Slim</strong>
-              <span className="small">Alex · 3px Arme</span>
-            </button>
-          </div>
-          {chosen && (
-            <div className="small skin-file-name" style={{ textAlign: "center" }}>
-              {chosen.name}
-            </div>
-          )}
-          <button type="button" className="btn primary" disabled={!chosen || busy} onClick={() => void upload()}>
-            {busy ? "Lädt hoch..." : "Skin hochladen"}
-          </button>
-        </div>
+        <CurrentSkinCard
+          account={account}
+          skinUrl={skin.current?.url ?? ""}
+          variant={skin.current?.variant ?? "classic"}
+          tick={tick}
+          busy={skin.busy}
+          onReset={() => void skin.reset()}
+          messages={skin.messagesAt === "current" && messages}
+        />
+        <NewSkinCard
+          chosen={skin.chosen}
+          variant={skin.variant}
+          busy={skin.busy}
+          onVariant={skin.setVariant}
+          onFile={skin.check}
+          onUpload={() => void skin.upload()}
+          messages={skin.messagesAt === "new" && messages}
+        />
       </div>
-      <details className="skin-info">
-        <summary>Wo finde ich Skins?</summary>
-        <ul>
-          <li>
-            <a href={skinSite} target="_blank" rel="noreferrer noopener">
-              {hostOf(skinSite)}
-            </a>
-          </li>
-          <li>
-            <a href={profileSkins} target="_blank" rel="noreferrer noopener">
-              {hostOf(endpoints.profile_site)}/skins
-            </a>
-          </li>
-          <li>
-            <a href={gallery} target="_blank" rel="noreferrer noopener">
-              {hostOf(endpoints.skin_gallery)}/skins
-            </a>
-          </li>
-        </ul>
-        <p className="muted small">
-          Skins werden direkt bei Mojang gespeichert und in allen Versionen / auf allen Servern verwendet.
-        </p>
-      </details>
+      <SkinSources />
     </div>
   );
 }

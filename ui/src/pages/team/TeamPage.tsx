@@ -1,6 +1,9 @@
+// The Team page: the community's ranked players, grouped by rank.
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
 import { errorText } from "../../bridge";
+import { PageHeader } from "../../components/PageHeader";
 import { avatarUrl, profileUrl, ranksUrl, safeImageSrc } from "../../config";
+import { useAlive } from "../../hooks/useAlive";
 import { rankStyle } from "../../ranks";
 import { groupTeam, teamEntries, type RankGroupData, type TeamEntry } from "./team";
 
@@ -47,8 +50,9 @@ export function TeamPage() {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
 
+  const alive = useAlive();
+
   useEffect(() => {
-    let alive = true;
     fetch(ranksUrl())
       .then(async (res) => {
         if (!res.ok) throw res.statusText;
@@ -56,30 +60,27 @@ export function TeamPage() {
       })
       .then(
         (d) => {
-          if (!alive) return;
+          if (!alive()) return;
           setDoc(d ?? {});
           setLoading(false);
         },
         (err) => {
-          if (!alive) return;
+          if (!alive()) return;
           setError(errorText(err));
           setLoading(false);
         },
       );
-    return () => {
-      alive = false;
-    };
-  }, []);
+  }, [alive]);
 
   const entries = useMemo(() => teamEntries(doc), [doc]);
   const groups = useMemo(() => (doc === null ? [] : groupTeam(entries)), [doc, entries]);
 
   return (
     <div className="page team-page">
-      <header className="page-header">
-        <div>
-          <h1>Team</h1>
-          <p className="hint">
+      <PageHeader
+        title="Team"
+        hint={
+          <>
             Spieler mit Rang auf dem Zarvi-Server
             {doc !== null && (
               <>
@@ -87,9 +88,9 @@ export function TeamPage() {
                 <span className="mono">{entries.length} Mitglieder</span>
               </>
             )}
-          </p>
-        </div>
-      </header>
+          </>
+        }
+      />
       {loading && <p className="hint">Lade Team-Liste...</p>}
       {error !== null && <div className="error-box">Konnte ranks.json nicht laden: {error}</div>}
       <div className="team-groups">

@@ -1,4 +1,5 @@
 // The Tuning page's texts and rules that do not need the page.
+import { errorText } from "../../bridge";
 import type { PvpBoostResult, RevertResult } from "../../types";
 
 export const UNLOCK_KEY = "zarvi.tuning.unlocked";
@@ -96,4 +97,9 @@ export const DISABLE_ALL_QUESTION = "Wirklich ALLE Resource Packs deaktivieren?"
 
 export function disabledAllText(count: number): string {
   return `${count} Resource Pack(s) deaktiviert. Nochmal aktivieren über die Liste oder direkt in Minecraft.`;
+}
+
+/** A rejection handler for the Tuning page's calls whose failure it does not show. */
+export function tuningFailure(what: string): (err: unknown) => void {
+  return (err) => console.warn(`tuning: ${what} failed:`, errorText(err));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AppSettings } from "../../types";
-import { withJavaPath, withMaxRam } from "./SettingsPage";
+import { withJavaPath, withMaxRam } from "./settings";
 
 describe("settings changes", () => {
   const s: AppSettings = { default_min_ram_mb: 2048, default_max_ram_mb: 4096, java_path: null, gc: "zgc", aikar_flags: true, fast_start: false };

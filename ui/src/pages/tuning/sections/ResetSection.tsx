@@ -1,0 +1,46 @@
+import { useState } from "react";
+import { api } from "../../../api";
+import { errorText } from "../../../bridge";
+import { useAlive } from "../../../hooks/useAlive";
+import type { Instance } from "../../../types";
+import { RESET_QUESTION, resetMessage } from "../tuning";
+import { TuningSection } from "./TuningSection";
+
+/** Undoes every optimisation of the old ultra boost for the instance, after a question. */
+export function ResetSection(props: { selected: Instance | null; onDone: () => void }) {
+  const { selected } = props;
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const alive = useAlive();
+
+  const reset = () => {
+    if (!selected) return;
+    if (!window.confirm(RESET_QUESTION)) return;
+    setBusy(true);
+    setMessage(null);
+    api
+      .tuningRevertUltraBoost(selected.id)
+      .then(
+        (r) => {
+          if (!alive()) return;
+          setMessage(resetMessage(r));
+          props.onDone();
+        },
+        (err) => alive() && setMessage(`Fehler: ${errorText(err)}`),
+      )
+      .finally(() => alive() && setBusy(false));
+  };
+
+  return (
+    <TuningSection title="🔄 Performance-Reset">
+      <p className="muted small">
+        Setzt alle Optimierungen vom alten Ultra-Boost zurück (options.txt, Sodium, Mods, JVM, NVIDIA-Hint).
+        <b> Wenn dein FPS schlechter wurde nach Ultra-Boost: hier klicken.</b>
+      </p>
+      <button type="button" className="btn tuning-reset-btn" disabled={busy || !selected} onClick={reset}>
+        {busy ? "Setze zurück..." : "🔄 ALLES ZURÜCKSETZEN"}
+      </button>
+      {message && <div className="alert ok tuning-msg">{message}</div>}
+    </TuningSection>
+  );
+}
