@@ -70,15 +70,15 @@ export interface PageEntry {
 }
 
 export const PAGES: PageEntry[] = [
-  { key: "home", label: "Home", accent: "#ff5d8f", icon: <HomeIcon />, view: HomePage },
-  { key: "library", label: "Modpacks", accent: "#ef4360", icon: <BookIcon />, view: LibraryPage },
-  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon />, view: bounded(DiscoverPage) },
-  { key: "server", label: "Server", accent: "#2fd17b", icon: <ServerIcon />, view: bounded(ServerPage) },
-  { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon />, view: AccountsPage },
-  { key: "team", label: "Team", accent: "#a78bfa", icon: <TeamIcon />, view: bounded(TeamPage) },
-  { key: "skin", label: "Skin", accent: "#ff8a4c", icon: <ShirtIcon />, view: bounded(SkinPage) },
-  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon />, view: bounded(TuningPage) },
-  { key: "settings", label: "Einstellungen", accent: "#2fd17b", icon: <CogIcon />, view: SettingsPage },
+  { key: "home", label: "Home", accent: "var(--rose)", icon: <HomeIcon />, view: HomePage },
+  { key: "library", label: "Modpacks", accent: "var(--red)", icon: <BookIcon />, view: LibraryPage },
+  { key: "discover", label: "Entdecken", accent: "var(--amber)", icon: <CompassIcon />, view: bounded(DiscoverPage) },
+  { key: "server", label: "Server", accent: "var(--green)", icon: <ServerIcon />, view: bounded(ServerPage) },
+  { key: "accounts", label: "Accounts", accent: "var(--cyan)", icon: <PersonLineIcon />, view: AccountsPage },
+  { key: "team", label: "Team", accent: "var(--violet)", icon: <TeamIcon />, view: bounded(TeamPage) },
+  { key: "skin", label: "Skin", accent: "var(--orange)", icon: <ShirtIcon />, view: bounded(SkinPage) },
+  { key: "tuning", label: "Tuning", accent: "var(--pink)", icon: <LockIcon />, view: bounded(TuningPage) },
+  { key: "settings", label: "Einstellungen", accent: "var(--green)", icon: <CogIcon />, view: SettingsPage },
 ];
 
 export function pageEntry(key: PageKey): PageEntry | undefined {

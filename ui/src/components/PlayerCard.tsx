@@ -1,7 +1,7 @@
 import { useEffect, useState, type CSSProperties } from "react";
 import { bodyUrl, safeImageSrc } from "../config";
 import { useAlive } from "../hooks/useAlive";
-import { loadRankMap, rankForUuid } from "../ranks";
+import { loadRankMap, rankForUuid, UNRANKED } from "../ranks";
 import type { Account } from "../types";
 
 const RANKS_EVERY_MS = 300_000;
@@ -36,8 +36,8 @@ export function PlayerCard({ account }: { account: Account | null }) {
   if (!account) return null;
   const style = rankForUuid(ranks, account.uuid);
   const vars = {
-    "--rank-color": style ? style.color : "#8a90a4",
-    "--rank-glow": style ? style.textGlow : "rgba(138, 144, 164, 0.3)",
+    "--rank-color": (style ?? UNRANKED).color,
+    "--rank-glow": (style ?? UNRANKED).textGlow,
   } as CSSProperties;
   return (
     <div className="player-card" style={vars}>
