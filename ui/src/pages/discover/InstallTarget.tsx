@@ -1,7 +1,6 @@
-import { firstLetter } from "../../catalogue";
+import { InstanceIcon, InstanceMeta } from "../../components/InstanceLabel";
 import { safeImageSrc } from "../../config";
 import type { Instance } from "../../types";
-import { gradientForId } from "../../util";
 
 /** The aside of the Discover page: the instance that installs go into. */
 export function InstallTarget(props: { instances: Instance[]; target: string | null; onChoose: (inst: Instance) => void }) {
@@ -26,19 +25,8 @@ function InstanceRow(props: { inst: Instance; active: boolean; onClick: () => vo
   const icon = safeImageSrc(inst.modpack?.icon_url ?? null);
   return (
     <button type="button" className={`instance-row${props.active ? " active" : ""}`} onClick={props.onClick}>
-      {icon ? (
-        <img className="instance-icon" src={icon} alt="" />
-      ) : (
-        <div className="instance-icon" style={{ background: gradientForId(inst.id) }}>
-          {firstLetter(inst.name)}
-        </div>
-      )}
-      <div className="instance-meta-block">
-        <div className="instance-name">{inst.name}</div>
-        <div className="instance-meta">
-          {inst.loader} · {inst.version_id}
-        </div>
-      </div>
+      {icon ? <img className="instance-icon" src={icon} alt="" /> : <InstanceIcon inst={inst} />}
+      <InstanceMeta inst={inst} />
     </button>
   );
 }

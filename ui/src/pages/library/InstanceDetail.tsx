@@ -1,9 +1,10 @@
 // The selected instance on the Library page: its head with the play button, its settings and
 // actions, its mods and its log.
 import type { ReactNode } from "react";
+import { InstanceIcon } from "../../components/InstanceLabel";
 import type { RunState } from "../../store/runState";
 import type { Instance, LogLine } from "../../types";
-import { firstUpper, gbShort, gradientForId } from "../../util";
+import { gbShort } from "../../util";
 import { InstalledMods } from "./InstalledMods";
 import { LoaderPicker } from "./LoaderTabs";
 import { LogPane } from "./LogPane";
@@ -27,9 +28,7 @@ export function InstanceDetail(props: {
     <>
       <div className="detail-head">
         <div className="detail-title">
-          <div className="instance-icon big" style={{ background: gradientForId(inst.id) }}>
-            {firstUpper(inst.name)}
-          </div>
+          <InstanceIcon inst={inst} big />
           <div>
             <h2>{inst.name}</h2>
             <p className="hint">

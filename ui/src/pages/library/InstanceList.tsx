@@ -1,6 +1,6 @@
+import { InstanceIcon, InstanceMeta } from "../../components/InstanceLabel";
 import { stateOf, type RunStates } from "../../store/runState";
 import type { Instance } from "../../types";
-import { firstUpper, gradientForId } from "../../util";
 import { filterInstances } from "./library";
 
 /** The Library page's list of instances with its search field, or the invitation to make one. */
@@ -42,15 +42,8 @@ export function InstanceList(props: {
               className={inst.id === props.selection ? "instance-row active" : "instance-row"}
               onClick={() => props.onSelect(inst.id)}
             >
-              <div className="instance-icon" style={{ background: gradientForId(inst.id) }}>
-                {firstUpper(inst.name)}
-              </div>
-              <div className="instance-meta-block">
-                <div className="instance-name">{inst.name}</div>
-                <div className="instance-meta">
-                  {inst.loader} · {inst.version_id}
-                </div>
-              </div>
+              <InstanceIcon inst={inst} />
+              <InstanceMeta inst={inst} />
               {st.kind === "running" && <span className="dot running" title="Läuft" />}
               {st.kind === "installing" && <span className="dot installing" title="Lädt" />}
             </button>

@@ -1,36 +1,18 @@
-import { useState } from "react";
 import { api } from "../../../api";
-import { errorText } from "../../../bridge";
-import { useAlive } from "../../../hooks/useAlive";
 import type { Instance } from "../../../types";
 import { RESET_QUESTION, resetMessage } from "../tuning";
 import { TuningSection } from "./TuningSection";
+import { useSectionAction } from "./useSectionAction";
 
 /** Undoes every optimisation of the old ultra boost for the instance, after a question. */
 export function ResetSection(props: { selected: Instance | null; onDone: () => void }) {
   const { selected } = props;
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
-  const alive = useAlive();
-
+  const { busy, message, run } = useSectionAction();
   const reset = () => {
     if (!selected) return;
     if (!window.confirm(RESET_QUESTION)) return;
-    setBusy(true);
-    setMessage(null);
-    api
-      .tuningRevertUltraBoost(selected.id)
-      .then(
-        (r) => {
-          if (!alive()) return;
-          setMessage(resetMessage(r));
-          props.onDone();
-        },
-        (err) => alive() && setMessage(`Fehler: ${errorText(err)}`),
-      )
-      .finally(() => alive() && setBusy(false));
+    run(() => api.tuningRevertUltraBoost(selected.id), resetMessage, props.onDone);
   };
-
   return (
     <TuningSection title="🔄 Performance-Reset">
       <p className="muted small">
