@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   s.sign_in();
   json version_ids = s.versions(game);
-  s.page();
+  s.rest();
   s.control();
   for (const auto& [name, add] : areas()) add(s);
 

@@ -31,7 +31,7 @@ using testing_support::mrpack_index;
 using testing_support::ZipEntry;
 
 std::string data_png() {
-  std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  const std::string png = face_png(1);
   static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (size_t i = 0; i < png.size(); i += 3) {

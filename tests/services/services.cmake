@@ -4,4 +4,4 @@
 file(GLOB ZARVI_SERVICES_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(zarvi-fixture-services ${ZARVI_SERVICES_SOURCES})
 target_include_directories(zarvi-fixture-services PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(zarvi-fixture-services PRIVATE zarvi_test_support)
+target_link_libraries(zarvi-fixture-services PRIVATE zarvi_test_support ZLIB::ZLIB)

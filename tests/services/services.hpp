@@ -22,8 +22,11 @@
 // program ends when its standard input closes.
 #include <nlohmann/json.hpp>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,15 +66,60 @@ inline constexpr const char* kProfileId = "6f1c2a9e0b3d4e5f8a7b6c5d4e3f2a1b";
 inline constexpr const char* kUuid = "6f1c2a9e-0b3d-4e5f-8a7b-6c5d4e3f2a1b";
 inline constexpr const char* kUsername = "Zarvi_Tester";
 
-// An 8 x 8 PNG (a green face), for the avatar and body renders.
-inline const unsigned char kPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x4b,
-    0x6d, 0x29, 0xdc, 0x00, 0x00, 0x00, 0x2a, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf0,
-    0x59, 0x1f, 0x80, 0x15, 0x31, 0x00, 0xb1, 0xb4, 0x95, 0x0c, 0x10, 0x41, 0xf8, 0x70, 0x36,
-    0x5e, 0x09, 0x34, 0x21, 0x84, 0x51, 0x70, 0x51, 0x64, 0x39, 0x22, 0x24, 0xd0, 0x18, 0x0c,
-    0xb8, 0x9c, 0x0b, 0x00, 0x58, 0x33, 0x41, 0xb9, 0xea, 0xd7, 0xda, 0x4c, 0x00, 0x00, 0x00,
-    0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+// A PNG of `rows` (one character a pixel, its colour from `palette`; missing: transparent), each
+// pixel drawn as scale x scale.
+inline std::string png_of(const std::vector<std::string>& rows,
+                          const std::map<char, std::uint32_t>& palette, int scale) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  std::string raw;
+  for (const std::string& row : rows) {
+    std::string line(1, '\0');  // no filter
+    for (char c : row) {
+      auto colour = palette.find(c);
+      const std::string rgba = be32(colour == palette.end() ? 0 : colour->second);
+      for (int i = 0; i < scale; ++i) line += rgba;
+    }
+    for (int i = 0; i < scale; ++i) raw += line;
+  }
+  uLongf size = compressBound(raw.size());
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+           reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(size);
+  auto chunk = [&](const std::string& kind, const std::string& data) {
+    const std::string body = kind + data;
+    return be32(static_cast<std::uint32_t>(data.size())) + body +
+           be32(static_cast<std::uint32_t>(
+               crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  const auto width = static_cast<std::uint32_t>(rows.front().size() * scale);
+  const auto height = static_cast<std::uint32_t>(rows.size() * scale);
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// A player's face (hair, skin, eyes, mouth) and, below it, the body with shirt and trousers: the
+// avatar and body renders, and the catalogue's icon.
+inline const std::map<char, std::uint32_t> kPlayerColours = {
+    {'H', 0x462d19ff}, {'S', 0xc8966eff}, {'E', 0x28285aff}, {'T', 0x28aabeff}, {'L', 0x3c3c96ff}};
+inline const std::vector<std::string> kFace = {"HHHHHHHH", "HSSSSSSH", "SSSSSSSS", "SEESSEES",
+                                               "SSSSSSSS", "SSHHHHSS", "SSSSSSSS", "SSSSSSSS"};
+
+inline std::string face_png(int scale) {
+  return png_of(kFace, kPlayerColours, scale);
+}
+
+inline std::string body_png(int scale) {
+  std::vector<std::string> rows;
+  for (const std::string& row : kFace) rows.push_back("    " + row + "    ");
+  rows.insert(rows.end(), 12, "SSSSTTTTTTTTSSSS");
+  rows.insert(rows.end(), 12, "    LLLLLLLL    ");
+  return png_of(rows, kPlayerColours, scale);
+}
 
 // An empty but valid zip archive (only the end-of-central-directory record), for the libraries.
 inline std::string empty_jar() {
@@ -308,7 +356,9 @@ struct Services {
     auto index = srv.add_json("/files/indexes/fixture.json", json{{"objects", objects}}.dump());
 
     const std::vector<std::pair<std::string, std::string>> list = {
-        {"1.20.1", "release"}, {"23w31a", "snapshot"}, {"1.19.4", "release"}};
+        {"1.20.1", "release"}, {"23w31a", "snapshot"}, {"1.20", "release"},
+        {"1.19.4", "release"}, {"1.19.2", "release"},  {"1.18.2", "release"},
+        {"1.17.1", "release"}, {"1.16.5", "release"}};
     json entries = json::array();
     for (const auto& [id, type] : list) {
       json v = {{"id", id},
@@ -364,33 +414,15 @@ struct Services {
     return names;
   }
 
-  // What the page fetches itself: avatars and the ranks list (the Modrinth catalogue is the
-  // area in modrinth.cpp).
-  void page() {
-    const std::string heads = base("mc_heads", "/heads");
-    const std::string pack = base("pack_host", "/pack");
-    std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
-    // The team: the signed-in player and one more, each with their avatars.
-    const std::string other = "0b9e8d7c-6b5a-4f4e-9d3c-2b1a0f9e8d7c";
-    for (const std::string& p :
-         {"/avatar/" + std::string(kUuid) + "/40", "/avatar/" + std::string(kUuid) + "/48",
-          "/avatar/" + std::string(kUuid) + "/64/nohelm", "/avatar/" + other + "/48",
-          "/body/" + std::string(kUsername) + "/300", "/body/" + std::string(kUuid) + "/300"})
-      srv.add_file(heads + p, png, "image/png");
-    srv.add_json(pack + "/ranks.json",
-                 json{{"ranks", {{kUuid, "admin"}, {other, "vip"}}},
-                      {"players",
-                       {{{"uuid", kUuid}, {"username", kUsername}, {"rank", "admin"}},
-                        {{"uuid", other}, {"username", "Vip_Tester"}, {"rank", "vip"}}}}}
-                     .dump());
-    // The rest have no fixture; pointing them here keeps every request on loopback.
+  // Services without a stand-in of their own: pointing them here keeps every request on
+  // loopback (an area that serves one sets its address again).
+  void rest() {
     for (auto [key, prefix] :
          std::vector<std::pair<const char*, const char*>>{{"fabric_meta", "/fabric"},
                                                           {"quilt_meta", "/quilt"},
                                                           {"forge_files", "/forge-files"},
                                                           {"forge_maven", "/forge-maven"},
                                                           {"neoforge_maven", "/neoforge"},
-                                                          {"mcstatus", "/mcstatus"},
                                                           {"website", "/site"}})
       base(key, prefix);
   }
@@ -413,7 +445,7 @@ struct Services {
       json out = json::array();
       for (const auto& r : srv.requests()) {
         if (r.path == "/_requests" || r.path == "/_fault" || r.path == "/_hold" ||
-            r.path == "/_modrinth")
+            r.path == "/_modrinth" || r.path == "/_players")
           continue;
         json headers = json::object();
         for (const auto& [k, v] : r.headers) headers[k] = v;

@@ -398,18 +398,30 @@ class FixtureServices:
         self.env = {"ZARVI_SERVICES": os.path.join(self.dir, "services.json")}
 
     def requests(self):
-        with urllib.request.urlopen(self.base + "/_requests", timeout=10) as resp:
-            return json.loads(resp.read())
+        return self.get("/_requests")
 
     def paths(self):
         return [r["path"] for r in self.requests()]
 
-    def fault(self, **faults):
-        """Makes the sign-in fail as given (see the program); no arguments: no failure."""
-        req = urllib.request.Request(self.base + "/_fault", data=json.dumps(faults).encode(),
+    def get(self, path):
+        """The JSON document that the services answer at `path`."""
+        with urllib.request.urlopen(self.base + path, timeout=10) as resp:
+            return json.loads(resp.read())
+
+    def _post(self, path, body):
+        req = urllib.request.Request(self.base + path, data=json.dumps(body).encode(),
                                      method="POST")
         with urllib.request.urlopen(req, timeout=10) as resp:
             resp.read()
+
+    def fault(self, **faults):
+        """Makes the sign-in fail as given (see the program); no arguments: no failure."""
+        self._post("/_fault", faults)
+
+    def players(self, players):
+        """Makes `players` the community: dicts of "uuid", "username", "rank" (left out: none)
+        and "online" (see the program's community area)."""
+        self._post("/_players", {"players": players})
 
     def close(self):
         if self.proc.poll() is None:

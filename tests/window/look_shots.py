@@ -2,140 +2,35 @@
 """Screenshots of every built page in the real window, at the usual and at the minimum size.
 
 The launcher starts with a prepared data directory (three instances, two of them played, one a
-modpack with a newer version; two accounts), and a loopback stub stands in for the avatar
-renders, the ranks list, Modrinth and the game's version manifest. The pictures land in
+modpack with a newer version in the catalogue, one on a version the manifest does not list; two
+accounts). Everything outside is the zarvi-fixture-services program on loopback (see harness.py),
+with five ranked players of whom two are on the server. The pictures land in
 ZARVI_TEST_OUTPUT/look/ for a person to look at; the test only checks that each page showed.
 """
 
 import datetime
 import json
 import os
-import struct
 import sys
-import threading
 import unittest
-import zlib
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-
-LAUNCHER = os.environ.get("ZARVI_LAUNCHER", "build/zarvi-launcher")
-OUTPUT = os.path.join(os.environ.get("ZARVI_TEST_OUTPUT", "build/test-output"), "look")
 
 ACTIVE = "0d7f3e5a2c9b4e61a8f04b2d6c1e9a37"
 OTHER = "5b1c9d2e7f8a4b3c9d0e1f2a3b4c5d6e"
 SIZES = [(1200, 760), (960, 600)]
 IMAGES_LOADED = "[...document.images].every((i) => i.complete && i.naturalWidth > 0)"
-
-
-def png(rows, scale):
-    """A PNG of `rows` (lists of RGBA tuples), each pixel drawn as scale x scale."""
-    raw = b""
-    for row in rows:
-        line = b"".join(bytes(p) * scale for p in row)
-        raw += (b"\x00" + line) * scale
-    w, h = len(rows[0]) * scale, len(rows) * scale
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(
-            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-SKIN, HAIR, SHIRT, LEGS, EYE, NONE = ((200, 150, 110, 255), (70, 45, 25, 255), (40, 170, 190, 255),
-                                      (60, 60, 150, 255), (40, 40, 90, 255), (0, 0, 0, 0))
-
-
-def face():
-    rows = [[HAIR] * 8, [HAIR] + [SKIN] * 6 + [HAIR]]
-    rows += [[SKIN] * 8, [SKIN, EYE, EYE, SKIN, SKIN, EYE, EYE, SKIN]]
-    rows += [[SKIN] * 8, [SKIN, SKIN, HAIR, HAIR, HAIR, HAIR, SKIN, SKIN], [SKIN] * 8, [SKIN] * 8]
-    return rows
-
-
-def body():
-    rows = [[NONE] * 4 + r + [NONE] * 4 for r in face()]
-    rows += [[SKIN] * 4 + [SHIRT] * 8 + [SKIN] * 4 for _ in range(12)]
-    rows += [[NONE] * 4 + [LEGS] * 8 + [NONE] * 4 for _ in range(12)]
-    return rows
-
-
-AVATAR = png(face(), 8)
-BODY = png(body(), 10)
-
-
-class Stub(BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def _send(self, status, body, kind):
-        self.send_response(status)
-        self.send_header("Access-Control-Allow-Origin", "*")
-        self.send_header("Access-Control-Allow-Headers", "*")
-        self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def do_OPTIONS(self):
-        self._send(204, b"", "text/plain")
-
-    def do_GET(self):
-        path = self.path.split("?")[0]
-        if path.startswith("/avatar/"):
-            return self._send(200, AVATAR, "image/png")
-        if path.startswith("/body/"):
-            return self._send(200, BODY, "image/png")
-        if path == "/ranks.json":
-            players = [{"uuid": uuid, "username": name, "rank": rank} for uuid, name, rank in [
-                (ACTIVE, "Zarvi_Stern", "owner"), (OTHER, "NachtFalke", "mod"),
-                ("1c2d3e4f5a6b4c7d8e9f0a1b2c3d4e5f", "Blockbauer", "vip"),
-                ("2d3e4f5a6b7c4d8e9f0a1b2c3d4e5f6a", "Lava_Lotte", "vip"),
-                ("3e4f5a6b7c8d4e9f0a1b2c3d4e5f6a7b", "Gast_mit_einem_sehr_langen_Namen", "guest")]]
-            return self._send(200, json.dumps({"ranks": {ACTIVE: "owner"},
-                                               "players": players}).encode(), "application/json")
-        if path.startswith("/v2/status/java/"):
-            status = {"online": True, "host": "play.zarvi.example", "port": 25565,
-                      "motd": {"clean": ["Zarvi Community", "Survival · Creative · Events"]},
-                      "version": {"name_clean": "1.21.1"},
-                      "players": {"online": 2, "max": 100, "list": [
-                          {"uuid": ACTIVE, "name_clean": "Zarvi_Stern"},
-                          {"uuid": OTHER, "name_clean": "NachtFalke"}]}}
-            return self._send(200, json.dumps(status).encode(), "application/json")
-        if path.startswith("/v2/project/") and path.endswith("/version"):
-            versions = [{"id": "v-new", "project_id": "pack", "name": "Nebula 2.1.0",
-                         "version_number": "2.1.0", "version_type": "release",
-                         "loaders": ["fabric"], "game_versions": ["1.21.1"], "files": [],
-                         "dependencies": []}]
-            return self._send(200, json.dumps(versions).encode(), "application/json")
-        if path == "/v2/search":
-            hits = [{"project_id": f"p{i}", "slug": f"mod-{i}", "title": title,
-                     "description": desc, "icon_url": None, "downloads": dl, "follows": fl,
-                     "author": "Stand-in"}
-                    for i, (title, desc, dl, fl) in enumerate([
-                        ("Sodium", "A modern rendering engine.", 61_234_567, 25_400),
-                        ("Lithium", "General-purpose optimization.", 39_876_000, 14_200),
-                        ("Iris Shaders", "Shaders with Sodium.", 52_100_000, 21_900),
-                        ("Mod Menu", "Adds a mod menu.", 999_950, 812)])]
-            return self._send(200, json.dumps({"hits": hits}).encode(), "application/json")
-        if path == "/v2/tag/category":
-            tags = [{"name": n, "project_type": "mod", "header": "categories"}
-                    for n in ("adventure", "optimization", "utility")]
-            return self._send(200, json.dumps(tags).encode(), "application/json")
-        if path == "/mc/game/version_manifest_v2.json":
-            ids = [("1.21.4", "release"), ("24w46a", "snapshot"), ("1.21.3", "release"),
-                   ("1.21.1", "release"), ("1.20.6", "release"), ("1.20.1", "release"),
-                   ("1.19.4", "release"), ("1.18.2", "release")]
-            doc = {"latest": {"release": "1.21.4", "snapshot": "24w46a"},
-                   "versions": [{"id": i, "type": t, "url": "http://127.0.0.1:1/v.json",
-                                 "time": "2024-12-03T10:12:57+00:00",
-                                 "releaseTime": "2024-12-03T10:12:57+00:00",
-                                 "sha1": "0" * 40} for i, t in ids]}
-            return self._send(200, json.dumps(doc).encode(), "application/json")
-        self._send(404, b"{}", "application/json")
+# The community: both accounts and three more players, every rank; the accounts are on the server.
+PLAYERS = [{"uuid": ACTIVE, "username": "Zarvi_Stern", "rank": "owner", "online": True},
+           {"uuid": OTHER, "username": "NachtFalke", "rank": "mod", "online": True},
+           {"uuid": "1c2d3e4f5a6b4c7d8e9f0a1b2c3d4e5f", "username": "Blockbauer", "rank": "vip"},
+           {"uuid": "2d3e4f5a6b7c4d8e9f0a1b2c3d4e5f6a", "username": "Lava_Lotte", "rank": "vip"},
+           {"uuid": "3e4f5a6b7c8d4e9f0a1b2c3d4e5f6a7b",
+            "username": "Gast_mit_einem_sehr_langen_Namen", "rank": "guest"}]
+GAME = "1.20.1"  # the catalogue's mods are for it
+UNLISTED = "1.8.9"  # a version the manifest does not list: its launch fails
 
 
 def instance(iid, name, version, loader, max_ram, last_played=None, modpack=None):
@@ -149,14 +44,16 @@ def ago(**delta):
     return when.strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
-def data_files():
+def data_files(pack_id):
+    """instances.json and accounts.json; the modpack is the catalogue's `pack_id` at a version
+    older than its newest."""
     instances = [
-        instance("survival-1", "Survival Welt", "1.21.1", "fabric", 4608, ago(minutes=42)),
-        instance("nebula-pack", "Nebula Tech Modpack mit sehr langem Namen", "1.21.1", "neoforge",
+        instance("survival-1", "Survival Welt", GAME, "fabric", 4608, ago(minutes=42)),
+        instance("nebula-pack", "Nebula Tech Modpack mit sehr langem Namen", GAME, "neoforge",
                  8192, ago(days=2, hours=3),
-                 {"project_id": "pack", "version_id": "v-old", "version_number": "2.0.3",
+                 {"project_id": pack_id, "version_id": "v-old", "version_number": "2.0.3",
                   "name": "Nebula Tech", "icon_url": None}),
-        instance("vanilla-1", "Vanilla", "1.20.1", "vanilla", 2048),
+        instance("vanilla-1", "Vanilla", UNLISTED, "vanilla", 2048),
     ]
     account = {"mc_access_token": "", "mc_expires_at": ago(hours=-12),
                "ms_refresh_token": ""}
@@ -168,25 +65,24 @@ def data_files():
 
 class LookShots(unittest.TestCase):
     def setUp(self):
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Stub)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.addCleanup(self.server.server_close)
-        self.addCleanup(self.server.shutdown)
-        base = f"http://127.0.0.1:{self.server.server_address[1]}"
-        self.s = harness.Session(LAUNCHER, OUTPUT, "look")
-        os.makedirs(os.path.join(self.s.data_home, "ZarviLauncher"))
-        for name, doc in data_files().items():
-            path = self.s.data_file(name)
+        self.svc = harness.services_for(self)
+        self.assertNotIn(UNLISTED, self.svc.info["versions"])
+        self.svc.players(PLAYERS)
+        data_home = harness.temp_dir_for(self, "zarvi-look-")
+        os.makedirs(os.path.join(data_home, "ZarviLauncher"))
+        pack = self.svc.info["modrinth"]["projects"]["zarvi-stand-in-pack"]
+        for name, doc in data_files(pack).items():
+            path = os.path.join(data_home, "ZarviLauncher", name)
             with open(path, "w") as f:
                 json.dump(doc, f)
             os.chmod(path, 0o600)
-        services = os.path.join(self.s.tmp, "services.json")
-        with open(services, "w") as f:
-            json.dump({"mc_heads": base, "pack_host": base, "modrinth_api": base,
-                       "mojang_meta": base, "mcstatus": base, "mojang_session": base}, f)
-        self.s.extra_env["ZARVI_SERVICES"] = services
-        self.s.__enter__()
-        self.addCleanup(self.s.close)
+        self.s = harness.session_for(self, "look", self.svc.env, data_home)
+
+    def catalogue_mods(self):
+        """The titles of the catalogue's Fabric mods for GAME, in the order of its search."""
+        facets = json.dumps([["project_type:mod"], ["categories:fabric"], [f"versions:{GAME}"]])
+        hits = self.svc.get("/modrinth/v2/search?limit=30&facets=" + urllib.parse.quote(facets))
+        return [h["title"] for h in hits["hits"]]
 
     def size(self, width, height):
         self.s._request("POST", self.s._s("/window/rect"), {"width": width, "height": height})
@@ -249,7 +145,7 @@ class LookShots(unittest.TestCase):
     def run_states(self, width):
         """The library's run states: running with its log, installing, a failed launch."""
         s = self.s
-        lines = [("stdout", "[20:41:07] [main/INFO]: Loading Minecraft 1.21.1 with Fabric Loader"),
+        lines = [("stdout", f"[20:41:07] [main/INFO]: Loading Minecraft {GAME} with Fabric Loader"),
                  ("stdout", "[20:41:09] [Render thread/INFO]: Setting user: Zarvi_Stern"),
                  ("stderr", "[20:41:10] [Render thread/WARN]: Missing sound for event: x"),
                  ("stdout", "[20:41:12] [Render thread/INFO]: Created: 1024x512x4 atlas")]
@@ -272,6 +168,8 @@ class LookShots(unittest.TestCase):
 
     def test_every_page_at_both_sizes(self):
         s = self.s
+        mods = self.catalogue_mods()
+        self.assertTrue(mods, "the catalogue's mods")
         for width, height in SIZES:
             self.size(width, height)
             s.click_button("Home")
@@ -307,13 +205,14 @@ class LookShots(unittest.TestCase):
             self.shot("settings", width)
 
             s.click_button("Server")
-            self.settle("server", "return document.querySelectorAll('.online-chip').length === 2"
-                        " && " + IMAGES_LOADED)
+            online = sum(1 for p in PLAYERS if p.get("online"))
+            self.settle("server", "return document.querySelectorAll('.online-chip').length === "
+                        f"{online} && " + IMAGES_LOADED)
             self.shot("server", width)
 
             s.click_button("Team")
-            self.settle("team", "return document.querySelectorAll('.player-chip').length === 5"
-                        " && " + IMAGES_LOADED)
+            self.settle("team", "return document.querySelectorAll('.player-chip').length === "
+                        f"{len(PLAYERS)} && " + IMAGES_LOADED)
             self.shot("team", width)
 
             s.click_button("Skin")
@@ -322,8 +221,11 @@ class LookShots(unittest.TestCase):
             self.shot("skin", width)
 
             s.click_button("Entdecken")
-            self.settle("discover", "return document.querySelectorAll('.mod-card').length === 4"
-                        " && document.querySelectorAll('.chip').length === 3")
+            self.settle("discover", f"const want = {json.dumps(mods)};"
+                        "const got = [...document.querySelectorAll('.mod-card .mod-card-title')]"
+                        "  .map((e) => e.innerText.trim());"
+                        "return got.length === want.length && got.every((t, i) => t === want[i])"
+                        " && document.querySelectorAll('.chip').length > 0 && " + IMAGES_LOADED)
             self.shot("discover", width)
 
         # The empty states: no account, no instance.

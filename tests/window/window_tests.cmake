@@ -1,8 +1,8 @@
 # The window tests: the real executable in a real WebKitGTK window under its own Xvfb, driven by
 # WebKitWebDriver (tests/window/harness.py). Every tests/window/test_<area>.py holds one test class;
 # each of its test_* methods becomes the test "<area>.<method>". Label "window", so a run can leave
-# them out with `ctest -LE window`. The road tests start zarvi-fixture-services, which stands in
-# for every outside service, and play the stand-in game.
+# them out with `ctest -LE window`. Each test starts zarvi-fixture-services, which stands in for
+# every outside service; the road tests also play the stand-in game.
 if(TARGET platform_embed_assets_test AND TARGET zarvi_assets)
   target_link_libraries(platform_embed_assets_test PRIVATE zarvi_assets)
 endif()

@@ -200,6 +200,45 @@ export async function modsListFailure(env) {
   await done(s);
 }
 
+// A switch or removal that the back end refuses says why in the page's message box; the row is
+// free again and the list is not read again.
+export async function modActionFailures(env) {
+  const inst = instance("Gesperrt");
+  const mod = (filename, enabled) => ({ filename, size: 2048, enabled, project_id: null, version_id: null,
+    version_number: null, project_title: null, icon_url: null });
+  const s = await env.open({ ...signedIn(), instances: [inst], mods: { [inst.id]: [mod("on.jar", true), mod("off.jar", false)] } });
+  const { page } = s;
+  await s.nav("Modpacks");
+  await until(async () => (await page.locator(".installed-mod-row").count()) === 2, "the rows");
+  await s.fake(() => {
+    const inner = window.zarvi.invoke.bind(window.zarvi);
+    window.zarvi.invoke = (name, args) =>
+      name === "set_mod_enabled" || name === "remove_instance_mod"
+        ? (inner(name, args), Promise.reject(`io: ${args.filename}: Permission denied`))
+        : inner(name, args);
+  });
+  const row = (file) => page.locator(".installed-mod-row", { hasText: file });
+  const cases = [
+    ["switching off", "on.jar", ".toggle-switch", "Mod konnte nicht deaktiviert werden: io: on.jar: Permission denied"],
+    ["switching on", "off.jar", ".toggle-switch", "Mod konnte nicht aktiviert werden: io: off.jar: Permission denied"],
+    ["removing", "on.jar", ".btn.danger", "Mod konnte nicht entfernt werden: io: on.jar: Permission denied"],
+  ];
+  for (const [what, file, button, message] of cases) {
+    const listings = (await s.calls("list_instance_mods")).length;
+    const alerts = [];
+    const answer = (d) => (d.type() === "alert" && alerts.push(d.message()), d.accept());
+    page.on("dialog", answer);
+    await row(file).locator(button).click();
+    await until(() => alerts.length === 1, `${what}: the message`);
+    page.off("dialog", answer);
+    assertEq(alerts, [message], `${what}: the message's text`);
+    await until(() => row(file).locator(button).isEnabled(), `${what}: the row is free again`);
+    assertEq((await s.calls("list_instance_mods")).length, listings, `${what}: no new listing`);
+  }
+  assertEq(await page.locator(".installed-mod-row").count(), 2, "both rows stay");
+  await done(s);
+}
+
 export async function crashDialog(env) {
   const inst = instance("Crashy", { max_ram_mb: 4096 });
   const issues = [

@@ -87,8 +87,8 @@ describe("ambient motion", () => {
 // Every endless animation of the stylesheet follows one of the two play states; one without
 // would go on drawing while nobody watches.
 describe("endless animations of the stylesheet", () => {
-  const dir = new URL("./styles/", import.meta.url);
-  const rules = readdirSync(dir)
+  const dir = new URL("./", import.meta.url);
+  const rules = (readdirSync(dir, { recursive: true }) as string[])
     .filter((f) => f.endsWith(".css"))
     .flatMap((f) =>
       readFileSync(new URL(f, dir), "utf8")

@@ -12,9 +12,10 @@ import {
   ShirtIcon,
   TeamIcon,
 } from "./components/Icons";
-import type { PageKey, PageProps } from "./navigation";
-import { HomePage } from "./pages/HomePage";
 import { bounded } from "./components/PageBoundary";
+import { useAlive } from "./hooks/useAlive";
+import type { PageKey, PageProps } from "./navigation";
+import { HomePage } from "./pages/home/HomePage";
 
 /**
  * A page that the first view does not show: its code is a chunk of its own, fetched and run on
@@ -28,38 +29,35 @@ function onFirstVisit(load: () => Promise<ComponentType<PageProps>>): ComponentT
   return function FirstVisit(props: PageProps) {
     const [failure, setFailure] = useState<{ error: unknown } | null>(null);
     const [, setLoaded] = useState(false);
+    const alive = useAlive();
     useEffect(() => {
       if (view) return;
-      let alive = true;
       loading ??= load();
       loading.then(
         (loaded) => {
           view = loaded;
-          if (alive) setLoaded(true);
+          if (alive()) setLoaded(true);
         },
         (error: unknown) => {
           loading = null;
-          if (alive) setFailure({ error });
+          if (alive()) setFailure({ error });
         },
       );
-      return () => {
-        alive = false;
-      };
-    }, []);
+    }, [alive]);
     if (failure) throw failure.error;
     const View = view;
     return View ? <View {...props} /> : null;
   };
 }
 
-const LibraryPage = onFirstVisit(() => import("./pages/LibraryPage").then((m) => m.LibraryPage));
-const DiscoverPage = onFirstVisit(() => import("./pages/DiscoverPage").then((m) => m.DiscoverPage));
-const ServerPage = onFirstVisit(() => import("./pages/ServerPage").then((m) => m.ServerPage));
-const AccountsPage = onFirstVisit(() => import("./pages/AccountsPage").then((m) => m.AccountsPage));
-const TeamPage = onFirstVisit(() => import("./pages/TeamPage").then((m) => m.TeamPage));
-const SkinPage = onFirstVisit(() => import("./pages/SkinPage").then((m) => m.SkinPage));
-const TuningPage = onFirstVisit(() => import("./pages/TuningPage").then((m) => m.TuningPage));
-const SettingsPage = onFirstVisit(() => import("./pages/SettingsPage").then((m) => m.SettingsPage));
+const LibraryPage = onFirstVisit(() => import("./pages/library/LibraryPage").then((m) => m.LibraryPage));
+const DiscoverPage = onFirstVisit(() => import("./pages/discover/DiscoverPage").then((m) => m.DiscoverPage));
+const ServerPage = onFirstVisit(() => import("./pages/server/ServerPage").then((m) => m.ServerPage));
+const AccountsPage = onFirstVisit(() => import("./pages/accounts/AccountsPage").then((m) => m.AccountsPage));
+const TeamPage = onFirstVisit(() => import("./pages/team/TeamPage").then((m) => m.TeamPage));
+const SkinPage = onFirstVisit(() => import("./pages/skin/SkinPage").then((m) => m.SkinPage));
+const TuningPage = onFirstVisit(() => import("./pages/tuning/TuningPage").then((m) => m.TuningPage));
+const SettingsPage = onFirstVisit(() => import("./pages/settings/SettingsPage").then((m) => m.SettingsPage));
 
 export type { PageKey } from "./navigation";
 
@@ -72,15 +70,15 @@ export interface PageEntry {
 }
 
 export const PAGES: PageEntry[] = [
-  { key: "home", label: "Home", accent: "#ff5d8f", icon: <HomeIcon />, view: HomePage },
-  { key: "library", label: "Modpacks", accent: "#ef4360", icon: <BookIcon />, view: LibraryPage },
-  { key: "discover", label: "Entdecken", accent: "#f5a93b", icon: <CompassIcon />, view: bounded(DiscoverPage) },
-  { key: "server", label: "Server", accent: "#2fd17b", icon: <ServerIcon />, view: bounded(ServerPage) },
-  { key: "accounts", label: "Accounts", accent: "#06b6d4", icon: <PersonLineIcon />, view: AccountsPage },
-  { key: "team", label: "Team", accent: "#a78bfa", icon: <TeamIcon />, view: bounded(TeamPage) },
-  { key: "skin", label: "Skin", accent: "#ff8a4c", icon: <ShirtIcon />, view: bounded(SkinPage) },
-  { key: "tuning", label: "Tuning", accent: "#ec4899", icon: <LockIcon />, view: bounded(TuningPage) },
-  { key: "settings", label: "Einstellungen", accent: "#2fd17b", icon: <CogIcon />, view: SettingsPage },
+  { key: "home", label: "Home", accent: "var(--rose)", icon: <HomeIcon />, view: HomePage },
+  { key: "library", label: "Modpacks", accent: "var(--red)", icon: <BookIcon />, view: LibraryPage },
+  { key: "discover", label: "Entdecken", accent: "var(--amber)", icon: <CompassIcon />, view: bounded(DiscoverPage) },
+  { key: "server", label: "Server", accent: "var(--green)", icon: <ServerIcon />, view: bounded(ServerPage) },
+  { key: "accounts", label: "Accounts", accent: "var(--cyan)", icon: <PersonLineIcon />, view: AccountsPage },
+  { key: "team", label: "Team", accent: "var(--violet)", icon: <TeamIcon />, view: bounded(TeamPage) },
+  { key: "skin", label: "Skin", accent: "var(--orange)", icon: <ShirtIcon />, view: bounded(SkinPage) },
+  { key: "tuning", label: "Tuning", accent: "var(--pink)", icon: <LockIcon />, view: bounded(TuningPage) },
+  { key: "settings", label: "Einstellungen", accent: "var(--green)", icon: <CogIcon />, view: SettingsPage },
 ];
 
 export function pageEntry(key: PageKey): PageEntry | undefined {

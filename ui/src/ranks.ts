@@ -27,13 +27,19 @@ export const rankStyles: Record<string, RankStyle> = {
   guest: style("Guest", "#6b7280", "#9ca3af", "rgba(107, 114, 128, 0.3)", 10),
 };
 
+/** The grey of a rank that has no style of its own, and of a player without a rank. */
+export const UNRANKED: Pick<RankStyle, "color" | "textGlow"> = {
+  color: "#8a90a4",
+  textGlow: "rgba(138, 144, 164, 0.3)",
+};
+
 export function rankStyle(key: string): RankStyle {
   if (Object.prototype.hasOwnProperty.call(rankStyles, key)) return rankStyles[key];
   return {
     label: key,
-    color: "#8a90a4",
-    gradient: "linear-gradient(135deg, #565d72, #8a90a4)",
-    textGlow: "rgba(138, 144, 164, 0.3)",
+    color: UNRANKED.color,
+    gradient: `linear-gradient(135deg, #565d72, ${UNRANKED.color})`,
+    textGlow: UNRANKED.textGlow,
     priority: 0,
   };
 }

@@ -88,10 +88,10 @@ export const CogIcon = () => (
 
 export const MicrosoftIcon = () => (
   <svg width="16" height="16" viewBox="0 0 21 21" style={{ flexShrink: 0 }} aria-hidden="true">
-    <rect x="1" y="1" width="9" height="9" fill="#f25022" />
-    <rect x="11" y="1" width="9" height="9" fill="#7fba00" />
-    <rect x="1" y="11" width="9" height="9" fill="#00a4ef" />
-    <rect x="11" y="11" width="9" height="9" fill="#ffb900" />
+    <rect x="1" y="1" width="9" height="9" style={{ fill: "var(--microsoft-red)" }} />
+    <rect x="11" y="1" width="9" height="9" style={{ fill: "var(--microsoft-green)" }} />
+    <rect x="1" y="11" width="9" height="9" style={{ fill: "var(--microsoft-blue)" }} />
+    <rect x="11" y="11" width="9" height="9" style={{ fill: "var(--microsoft-yellow)" }} />
   </svg>
 );
 

@@ -1,6 +1,7 @@
 import { useEffect, useState, type CSSProperties } from "react";
 import { bodyUrl, safeImageSrc } from "../config";
-import { loadRankMap, rankForUuid } from "../ranks";
+import { useAlive } from "../hooks/useAlive";
+import { loadRankMap, rankForUuid, UNRANKED } from "../ranks";
 import type { Account } from "../types";
 
 const RANKS_EVERY_MS = 300_000;
@@ -22,24 +23,21 @@ function BodyRender({ account }: { account: Account }) {
 
 export function PlayerCard({ account }: { account: Account | null }) {
   const [ranks, setRanks] = useState<Record<string, unknown>>({});
+  const alive = useAlive();
   useEffect(() => {
-    let alive = true;
     const load = () =>
       void loadRankMap().then((map) => {
-        if (alive && map) setRanks(map);
+        if (alive() && map) setRanks(map);
       });
     load();
     const timer = window.setInterval(load, RANKS_EVERY_MS);
-    return () => {
-      alive = false;
-      window.clearInterval(timer);
-    };
-  }, []);
+    return () => window.clearInterval(timer);
+  }, [alive]);
   if (!account) return null;
   const style = rankForUuid(ranks, account.uuid);
   const vars = {
-    "--rank-color": style ? style.color : "#8a90a4",
-    "--rank-glow": style ? style.textGlow : "rgba(138, 144, 164, 0.3)",
+    "--rank-color": (style ?? UNRANKED).color,
+    "--rank-glow": (style ?? UNRANKED).textGlow,
   } as CSSProperties;
   return (
     <div className="player-card" style={vars}>

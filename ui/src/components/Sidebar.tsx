@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useState, type CSSProperties, type ReactNode } from "react";
 import { logFailure, openExternal } from "../bridge";
 import { APP_VERSION, PRODUCT_NAME, avatarUrl, endpoints, hostOf, safeImageSrc } from "../config";
+import { useLater } from "../hooks/useLater";
 import type { Account } from "../types";
 import { PAGES, type PageKey } from "../pages";
 
@@ -26,14 +27,13 @@ function NavButton(props: {
 
 export function ServerBox() {
   const [copied, setCopied] = useState(false);
-  const timers = useRef<number[]>([]);
-  useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
+  const later = useLater();
   const copy = () => {
     Promise.resolve()
       .then(() => navigator.clipboard.writeText(endpoints.community_host))
       .then(() => {
         setCopied(true);
-        timers.current.push(window.setTimeout(() => setCopied(false), 1200));
+        later(() => setCopied(false), 1200);
       })
       .catch(logFailure("clipboard"));
   };

@@ -1,5 +1,6 @@
 import { useEffect, useReducer, useRef, type ReactNode } from "react";
 import { api, onEvent } from "../api";
+import { useAlive } from "../hooks/useAlive";
 import { percentText, pillReducer } from "../updatePill";
 
 export const CHECK_EVERY_MS = 1_800_000;
@@ -15,23 +16,22 @@ export function UpdatePill() {
 function usePill(): ReactNode {
   const [state, dispatch] = useReducer(pillReducer, { kind: "checking" });
   const applying = useRef(false);
+  const alive = useAlive();
 
   useEffect(() => {
-    let alive = true;
     const check = () =>
       api.checkUpdate().then(
-        (answer) => alive && dispatch({ type: "checked", answer }),
-        () => alive && dispatch({ type: "checkFailed" }),
+        (answer) => alive() && dispatch({ type: "checked", answer }),
+        () => alive() && dispatch({ type: "checkFailed" }),
       );
     check();
     const timer = window.setInterval(check, CHECK_EVERY_MS);
     const off = onEvent("update:progress", (payload) => dispatch({ type: "progress", payload }));
     return () => {
-      alive = false;
       window.clearInterval(timer);
       off();
     };
-  }, []);
+  }, [alive]);
 
   const apply = (url: string) => {
     if (applying.current) return;
