@@ -1,12 +1,13 @@
-// The sign-in window's flow without a real window: auth_open_window through the dispatcher, then
-// the navigations the window would report, against loopback fakes.
+// The sign-in window's flow without a real window: the redirect's query, then auth_open_window
+// through the dispatcher and the navigations the window would report, against loopback fakes.
+#include "auth/code_sign_in.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "auth/code_sign_in.hpp"
 #include "support/auth_fakes.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 using namespace testing_support;
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -54,19 +55,14 @@ class PopupRecorder : public RecordingApp {
 
 struct Env {
   MsFakes f;
-  TempDir dir;
-  AppState state;
+  StateDir dir;
   std::shared_ptr<PopupRecorder> app = std::make_shared<PopupRecorder>();
 
-  Env() {
-    auto st = AppState::init_at(Paths(dir.path()), f.endpoints);
-    EXPECT_TRUE(st.ok());
-    state = std::move(st).value();
-  }
+  Env() { EXPECT_TRUE(dir.start(f.endpoints)); }
   ~Env() { app->forget(); }
   std::string redirect() const { return f.endpoints.ms_login + "/oauth20_desktop.srf"; }
   void open() {
-    auto r = call(state, "auth_open_window", "{}", app);
+    auto r = call(dir.state(), "auth_open_window", "{}", app);
     ASSERT_TRUE(r.ok) << r.json;
     EXPECT_EQ(r.json, "null");
   }
@@ -113,7 +109,7 @@ TEST(CodeSignIn, RedirectRedeemsTheCodeStoresTheAccountAndEmitsOnce) {
   ASSERT_EQ(tokens.size(), 1u);
   EXPECT_EQ(form_fields(tokens[0].body).at(2),
             (std::pair<std::string, std::string>{"code", "M.R3_BAY.c+d"}));
-  auto file = nlohmann::json::parse(read_text(e.dir.path() / "accounts.json"));
+  auto file = nlohmann::json::parse(read_text(e.dir.root() / "accounts.json"));
   EXPECT_EQ(file["active_uuid"], "01234567-89ab-cdef-0123-456789abcdef");
   EXPECT_EQ(file["accounts"][0]["ms_refresh_token"], "ms-refresh-2");
 
@@ -158,7 +154,7 @@ TEST(CodeSignIn, RedirectsThatDoNotSignIn) {
     EXPECT_EQ(text.substr(0, c.error.size()), c.error) << c.name;
     EXPECT_EQ(e.f.srv.count(kTokenPath), c.token_request ? 1u : 0u) << c.name;
     EXPECT_EQ(e.app->events().size(), 1u) << c.name;
-    EXPECT_FALSE(e.state.pending_verifier->lock()->has_value()) << c.name;
+    EXPECT_FALSE(e.dir.state().pending_verifier->lock()->has_value()) << c.name;
   }
 }
 
@@ -166,7 +162,7 @@ TEST(CodeSignIn, CancelledSignInAndChainFailure) {
   {
     Env e;
     e.open();
-    ASSERT_TRUE(call(e.state, "auth_cancel").ok);
+    ASSERT_TRUE(call(e.dir.state(), "auth_cancel").ok);
     EXPECT_TRUE(e.app->navigate(e.redirect() + "?code=C&state=" + e.app->state()));
     EXPECT_EQ(e.outcome().payload, R"("missing pkce verifier")");
   }
@@ -176,7 +172,7 @@ TEST(CodeSignIn, CancelledSignInAndChainFailure) {
     e.open();
     EXPECT_TRUE(e.app->navigate(e.redirect() + "?code=C&state=" + e.app->state()));
     EXPECT_EQ(e.outcome().payload, R"("auth: Microsoft account does not own Minecraft")");
-    EXPECT_FALSE(std::filesystem::exists(e.dir.path() / "accounts.json"));
+    EXPECT_FALSE(std::filesystem::exists(e.dir.root() / "accounts.json"));
   }
   {
     // A second click replaces the pending state: the first window's redirect no longer counts.
@@ -192,20 +188,45 @@ TEST(CodeSignIn, CancelledSignInAndChainFailure) {
 
 TEST(CodeSignIn, FailedSaveReportsAndKeepsTheAccount) {
   Env e;
-  std::filesystem::create_directories(e.dir.path() / "accounts.json" / "x");
+  std::filesystem::create_directories(e.dir.root() / "accounts.json" / "x");
   e.open();
   EXPECT_TRUE(e.app->navigate(e.redirect() + "?code=C&state=" + e.app->state()));
   Event ev = e.outcome();
   EXPECT_EQ(ev.name, "auth:error");
   EXPECT_EQ(ev.payload.rfind("\"io: ", 0), 0u) << ev.payload;
-  auto list = nlohmann::json::parse(call(e.state, "list_accounts").json);
+  auto list = nlohmann::json::parse(call(e.dir.state(), "list_accounts").json);
   EXPECT_EQ(list["active_uuid"], "01234567-89ab-cdef-0123-456789abcdef");
 }
 
 TEST(CodeSignIn, WithoutAWindowLayerTheCommandFails) {
   Env e;
-  auto r = call(e.state, "auth_open_window", "{}", std::make_shared<RecordingApp>());
+  auto r = call(e.dir.state(), "auth_open_window", "{}", std::make_shared<RecordingApp>());
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.error(), "no window to open the sign-in window from");
-  EXPECT_TRUE(e.state.pending_verifier->lock()->has_value());
+  EXPECT_TRUE(e.dir.state().pending_verifier->lock()->has_value());
+}
+
+TEST(Redirect, QueryIsFormDecodedAndFirstPairWins) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> code, error, state;
+  } cases[] = {
+      {"https://x/oauth20_desktop.srf?code=M.1&state=s1", "M.1", std::nullopt, "s1"},
+      {"https://x/oauth20_desktop.srf?error=access_denied&error_description=The+user+said+no",
+       std::nullopt, "access_denied", std::nullopt},
+      {"https://x/oauth20_desktop.srf?error_description=The+user%20said+no&error=access_denied",
+       std::nullopt, "The user said no", std::nullopt},
+      {"https://x/oauth20_desktop.srf?code=a&code=b", "a", std::nullopt, std::nullopt},
+      {"https://x/oauth20_desktop.srf?code=&state=", "", std::nullopt, ""},
+      {"https://x/oauth20_desktop.srf?code=a%2Bb%3D%3D+c#frag", "a+b== c", std::nullopt,
+       std::nullopt},
+      {"https://x/oauth20_desktop.srf", std::nullopt, std::nullopt, std::nullopt},
+      {"https://x/oauth20_desktop.srf?lc=1033&code", "", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = auth::parse_redirect(c.url);
+    EXPECT_EQ(r.code, c.code) << c.url;
+    EXPECT_EQ(r.error, c.error) << c.url;
+    EXPECT_EQ(r.state, c.state) << c.url;
+  }
 }

@@ -1,5 +1,6 @@
-// AccountStore::token_for: a fresh token is handed out as stored; an expired one is renewed
-// through the refresh grant and the chain, stored, made active and saved.
+// accounts.json, owner-only, at start-up and on save; and AccountStore::token_for: a fresh token
+// is handed out as stored, an expired one is renewed through the refresh grant and the chain,
+// stored, made active and saved.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 
 #include "auth/store.hpp"
 #include "support/auth_fakes.hpp"
+#include "support/state_fixture.hpp"
 #include "support/support.hpp"
 
 using namespace testing_support;
@@ -39,6 +41,12 @@ struct Fixture {
 Clock at(UtcTime t) {
   return [t] { return t; };
 }
+
+struct Stores : ::testing::Test, StateDir {};
+
+const char* kAccount =
+    R"({"uuid":"0f0e0d0c-0b0a-0908-0706-050403020100","username":"Steve","mc_access_token":"AT",)"
+    R"("mc_expires_at":"2025-03-01T10:15:00.25+02:00","ms_refresh_token":"RT"})";
 
 }  // namespace
 
@@ -130,4 +138,80 @@ TEST(TokenFor, FailedSaveKeepsTheRenewedAccountInMemory) {
   EXPECT_EQ(got.error().kind(), LauncherError::Kind::Io);
   EXPECT_EQ(x.store.accounts[0].mc_access_token, "mc-token-2");
   EXPECT_EQ(x.store.active_uuid, x.a);
+}
+
+TEST_F(Stores, AccountsFileRoundTripIsOwnerOnly) {
+  write_text(root() / "accounts.json",
+             std::string(R"({"accounts":[)") + kAccount + R"(],"active_uuid":null,"v":2})");
+  ::chmod((root() / "accounts.json").c_str(), 0644);
+  auto state = init();
+  ASSERT_TRUE(state.ok()) << state.error().text();
+  {
+    auto store = state->account_store->lock();
+    ASSERT_EQ(store->accounts.size(), 1u);
+    EXPECT_EQ(store->accounts[0].username, "Steve");
+    EXPECT_EQ(store->accounts[0].mc_expires_at.to_rfc3339(), "2025-03-01T08:15:00.250Z");
+    EXPECT_FALSE(store->active_uuid);
+    store->active_uuid = store->accounts[0].uuid;
+    ASSERT_TRUE(store->save(*state->paths).ok());
+  }
+  EXPECT_EQ(read_text(root() / "accounts.json"),
+            "{\n"
+            "  \"accounts\": [\n"
+            "    {\n"
+            "      \"uuid\": \"0f0e0d0c-0b0a-0908-0706-050403020100\",\n"
+            "      \"username\": \"Steve\",\n"
+            "      \"mc_access_token\": \"AT\",\n"
+            "      \"mc_expires_at\": \"2025-03-01T08:15:00.250Z\",\n"
+            "      \"ms_refresh_token\": \"RT\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"active_uuid\": \"0f0e0d0c-0b0a-0908-0706-050403020100\"\n"
+            "}");
+  // The wider file was replaced by an owner-only one.
+  EXPECT_EQ(mode_of(root() / "accounts.json"), 0600u);
+
+  auto again = init();
+  ASSERT_TRUE(again.ok());
+  auto store = again->account_store->lock();
+  ASSERT_EQ(store->accounts.size(), 1u);
+  EXPECT_EQ(store->active_uuid.value_or(""), "0f0e0d0c-0b0a-0908-0706-050403020100");
+}
+
+TEST_F(Stores, EmptyAccountStoreIsWrittenOwnerOnlyUnderAnyUmask) {
+  auto state = init();
+  ASSERT_TRUE(state.ok());
+  mode_t old = ::umask(0);
+  Status st = state->account_store->lock()->save(*state->paths);
+  ::umask(old);
+  ASSERT_TRUE(st.ok()) << st.error().text();
+  EXPECT_EQ(read_text(root() / "accounts.json"),
+            "{\n  \"accounts\": [],\n  \"active_uuid\": null\n}");
+  EXPECT_EQ(mode_of(root() / "accounts.json"), 0600u);
+}
+
+TEST_F(Stores, UnparsableAccountsFileStartsEmptyWithAnOwnerOnlyCopy) {
+  // One account lacks its refresh token: the whole file is ignored.
+  const std::string bad = R"({"accounts":[{"uuid":"u","username":"n","mc_access_token":"SECRET",)"
+                          R"("mc_expires_at":"2025-03-01T08:15:00Z"}]})";
+  write_text(root() / "accounts.json", bad);
+  ::chmod((root() / "accounts.json").c_str(), 0644);
+  auto state = init();
+  ASSERT_TRUE(state.ok());
+  EXPECT_TRUE(state->account_store->lock()->accounts.empty());
+  EXPECT_EQ(read_text(root() / "accounts.json"), bad);
+  auto copies = corrupt_copies("accounts.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_text(copies[0]), bad);
+  EXPECT_EQ(mode_of(copies[0]), 0600u);
+}
+
+TEST_F(Stores, AWiderAccountsFileIsNarrowedAsSoonAsItIsRead) {
+  write_text(root() / "accounts.json",
+             std::string(R"({"accounts":[)") + kAccount + R"(],"active_uuid":null})");
+  ::chmod((root() / "accounts.json").c_str(), 0644);
+  auto state = init();
+  ASSERT_TRUE(state.ok()) << state.error().text();
+  EXPECT_EQ(state->account_store->lock()->accounts.size(), 1u);
+  EXPECT_EQ(mode_of(root() / "accounts.json"), 0600u);  // before any save
 }

@@ -5,7 +5,7 @@
 #include "core/sha1.hpp"
 #include "mods/meta.hpp"
 #include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 namespace fs = std::filesystem;
 using J = nlohmann::json;
@@ -14,30 +14,26 @@ using testing_support::FixtureReply;
 using testing_support::FixtureServer;
 using testing_support::read_text;
 using testing_support::RecordedRequest;
-using testing_support::TempDir;
+using testing_support::StateTest;
 using testing_support::write_text;
 
 namespace {
 
 const char* kUa = "example.zarvi.launcher/0.6 (zarvi.example)";
 
-class CrashRepairs : public ::testing::Test {
+class CrashRepairs : public StateTest {
  protected:
   void SetUp() override {
     Endpoints e;
     e.modrinth_api = srv_.url("/modrinth");
-    auto s = AppState::init_at(Paths(root()), e);
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
+    ASSERT_TRUE(start(e));
     auto created = cmd("create_instance", {{"name", "Pack"}, {"versionId", "1.20.1"}});
     ASSERT_TRUE(created.ok) << created.json;
     id_ = created.value()["id"];
   }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  Paths paths() const { return Paths(root()); }
   fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain(id_)); }
   testing_support::Reply cmd(const char* name, const J& args) {
-    return call(*state_, name, args.dump());
+    return call(state(), name, args.dump());
   }
   void loader(const char* name) {
     ASSERT_TRUE(cmd("set_instance_loader", {{"id", id_}, {"loader", name}}).ok);
@@ -86,9 +82,7 @@ class CrashRepairs : public ::testing::Test {
     return out;
   }
 
-  TempDir tmp_;
   FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
   std::string id_;
 };
 
@@ -258,7 +252,7 @@ TEST_F(CrashRepairs, ConnectionFailureIsAnHttpError) {
     port = gone.port();
   }
   e.modrinth_api = "http://127.0.0.1:" + std::to_string(port);
-  auto s = AppState::init_at(Paths(root()), e);
+  auto s = init(e);
   ASSERT_TRUE(s.ok());
   auto r = call(*s, "fix_missing_mod", J({{"instanceId", id_}, {"modId", "m"}}).dump());
   ASSERT_FALSE(r.ok);

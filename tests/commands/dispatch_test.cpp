@@ -1,36 +1,50 @@
 // The command bridge: which names it takes, how arguments are read and refused, and the shape of
-// every answer.
-#include <gtest/gtest.h>
+// every answer; the real dispatcher under load (thousands of parallel calls all answer with a
+// bounded number of threads, also while a lock holder waits on a download, file work and a child;
+// idle threads end afterwards; and a command that throws still answers); and the command table as
+// the page must see it: ui/src/contract.json is the table written out (the page's tests hold
+// contract.ts and types.ts against that file), and the records written by hand write the keys
+// they describe.
+#include "commands/dispatch.hpp"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <future>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
-#include "support/support.hpp"
+#include "crash/issue.hpp"
+#include "mods/meta.hpp"
+#include "platform/child.hpp"
+#include "platform/download_engine.hpp"
+#include "platform/runtime.hpp"
+#include "support/fixture_server.hpp"
+#include "support/state_fixture.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::call;
-using testing_support::TempDir;
+using testing_support::FixtureServer;
+using testing_support::RecordingApp;
+using testing_support::runtime_thread_count;
+using testing_support::StateTest;
+using testing_support::wait_until;
 
 namespace {
 
-class Bridge : public ::testing::Test {
+class Bridge : public StateTest {
  protected:
-  void SetUp() override {
-    auto s = AppState::init_at(Paths(tmp_.path() / "ZarviLauncher"));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  const AppState& state() const { return *state_; }
   std::string create(const char* name = "n") {
     auto r = call(state(), "create_instance",
                   std::string(R"({"name":")") + name + R"(","versionId":"1.20.1"})");
     EXPECT_TRUE(r.ok) << r.json;
     return r.value()["id"].get<std::string>();
   }
-
-  TempDir tmp_;
-  std::unique_ptr<AppState> state_;
 };
 
 std::string arg_error(const std::string& command, const std::string& key,
@@ -371,6 +385,188 @@ TEST_F(Bridge, AnArgumentWithALoneSurrogateGetsTheUsualAnswer) {
   r = call(state(), "update_instance_ram", R"({"id":"x","minRamMb":"\udc00","maxRamMb":2048})");
   EXPECT_EQ(r.error(), arg_error("update_instance_ram", "minRamMb",
                                  "invalid type: string \"\xef\xbf\xbd\", expected u32"));
+}
+
+constexpr int kCalls = 3000;
+// Threads the calls may add: the command pool and the blocking pool.
+constexpr size_t kThreadBound = 100;
+
+class DispatchLoad : public StateTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StateTest::SetUp());
+    base_ = runtime_thread_count();
+  }
+
+  // Sends kCalls calls of `name` at once; returns how many answered ok.
+  void send_all(const std::string& name) {
+    for (int i = 0; i < kCalls; ++i) {
+      commands::Call c{name, "{}",
+                       [this](bool ok, std::string) { (ok ? ok_ : failed_).fetch_add(1); }};
+      ASSERT_TRUE(commands::dispatch_command(std::move(c), state(), app_));
+      if (i % 100 == 0) peak_ = std::max(peak_, runtime_thread_count());
+    }
+  }
+  // Waits for every answer, noting the most threads seen meanwhile.
+  bool all_answered() {
+    return wait_until(
+        [&] {
+          peak_ = std::max(peak_, runtime_thread_count());
+          return ok_ + failed_ == kCalls;
+        },
+        std::chrono::seconds(60));
+  }
+
+  std::shared_ptr<RecordingApp> app_ = std::make_shared<RecordingApp>();
+  std::atomic<int> ok_{0}, failed_{0};
+  size_t peak_ = 0;
+  size_t base_ = 0;  // threads before the calls
+};
+
+TEST_F(DispatchLoad, ThousandsOfCheapCallsAnswerWithBoundedThreads) {
+  for (const char* name : {"list_accounts", "get_settings", "list_instances"}) {
+    SCOPED_TRACE(name);
+    ok_ = 0;
+    failed_ = 0;
+    peak_ = 0;
+    send_all(name);
+    ASSERT_TRUE(all_answered()) << ok_ + failed_ << " of " << kCalls;
+    EXPECT_EQ(ok_, kCalls);
+    EXPECT_LE(peak_ - base_, kThreadBound) << base_ << " before";
+  }
+}
+
+TEST_F(DispatchLoad, NoDeadlockWhileTheLockHolderWaitsOnADownloadFilesAndAChild) {
+  FixtureServer srv;
+  auto file = srv.add_file("/slow.bin", std::string(20000, 'x'));
+  srv.slow_body("/slow.bin", 2000, std::chrono::milliseconds(20));
+  http::Client client;
+  {
+    // Every worker ends up waiting for this lock while its holder needs the engine, the
+    // blocking pool and a child process to go on.
+    auto store = state().account_store->lock();
+    send_all("list_accounts");
+    send_all("list_instances");  // queued behind them
+    platform::DownloadJob job{file.url, tmp() / "slow.bin", {}, file.sha1, {}, {}, {}};
+    ASSERT_TRUE(platform::download(client, job).ok());
+    Status saved = store->save(*state().paths);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    auto child = platform::blocking([] {
+      return platform::run_captured(
+          platform::SpawnSpec{"/bin/sh", {"-c", "echo child"}, {}, true, false});
+    });
+    ASSERT_TRUE(child.ok()) << child.error().text();
+    EXPECT_EQ(child->out, "child\n");
+    EXPECT_EQ(ok_ + failed_, 0);
+  }
+  ASSERT_TRUE(wait_until([&] { return ok_ + failed_ == 2 * kCalls; }, std::chrono::seconds(60)))
+      << ok_ + failed_ << " of " << 2 * kCalls;
+  EXPECT_EQ(ok_, 2 * kCalls);
+  EXPECT_LE(peak_ - base_, kThreadBound) << base_ << " before";
+}
+
+TEST_F(DispatchLoad, IdleThreadsEnd) {
+  const size_t before = runtime_thread_count();
+  send_all("list_instances");
+  ASSERT_TRUE(all_answered());
+  EXPECT_TRUE(
+      wait_until([&] { return runtime_thread_count() <= before + 2; }, std::chrono::seconds(30)))
+      << runtime_thread_count() << " threads, " << before << " before";
+}
+
+// A window whose sign-in window cannot be opened by throwing.
+class ThrowingApp : public RecordingApp {
+ public:
+  Status open_auth_popup(const std::string&, NavigationFilter) override {
+    throw std::runtime_error("the sign-in window broke");
+  }
+};
+
+TEST_F(DispatchLoad, ACommandThatThrowsStillAnswersWithItsText) {
+  auto r = call(state(), "auth_open_window", "{}", std::make_shared<ThrowingApp>(),
+                std::chrono::seconds(20));
+  ASSERT_TRUE(r.dispatched);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error(), "the sign-in window broke");
+  // The pool goes on serving.
+  EXPECT_TRUE(call(state(), "list_instances").ok);
+}
+
+const std::filesystem::path kContractFile =
+    std::filesystem::path(ZARVI_SOURCE_DIR) / "ui" / "src" / "contract.json";
+
+std::vector<std::string> keys_of(const json::Out& object) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : object.items()) out.push_back(k);
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The first lines where the texts differ, numbered: "12: - old" and "12: + new".
+std::string first_differences(const std::string& committed, const std::string& table) {
+  auto a = lines_of(committed), b = lines_of(table);
+  std::string out;
+  int shown = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+    std::string x = i < a.size() ? a[i] : "", y = i < b.size() ? b[i] : "";
+    if (x == y) continue;
+    out += std::to_string(i + 1) + ": - " + x + "\n" + std::to_string(i + 1) + ": + " + y + "\n";
+    ++shown;
+  }
+  return out;
+}
+
+// ZARVI_WRITE_CONTRACT=1 writes the file instead of comparing.
+TEST(Contract, TheCommittedFileIsTheTableWrittenOut) {
+  const std::string text = json::dump_pretty(commands::command_contract()) + "\n";
+  if (std::getenv("ZARVI_WRITE_CONTRACT")) {
+    std::ofstream(kContractFile, std::ios::binary) << text;
+    GTEST_SKIP() << "wrote " << kContractFile;
+  }
+  const std::string committed = testing_support::read_text(kContractFile);
+  EXPECT_TRUE(committed == text)
+      << kContractFile << " differs from the command table (- the file, + the table):\n"
+      << first_differences(committed, text) << "When the change is meant, rewrite the file with "
+      << "ZARVI_WRITE_CONTRACT=1 tests/commands_dispatch_test --gtest_filter='Contract.*', and "
+      << "the page's tests (ui: npx vitest run src/contract.test.ts) say what the page must "
+      << "follow.";
+}
+
+TEST(Contract, EveryCommandIsWrittenInTableOrder) {
+  const json::Out contract = commands::command_contract();
+  std::vector<std::string> names;
+  for (const auto& row : contract["commands"]) names.push_back(row["name"]);
+  const auto& table = commands::command_names();
+  EXPECT_EQ(names, std::vector<std::string>(table.begin(), table.end()));
+}
+
+TEST(Contract, RecordsWrittenByHandWriteTheKeysTheyDescribe) {
+  const json::Out records = commands::command_contract()["records"];
+  mods::InstalledMod bare{"a.jar", 1, true, std::nullopt};
+  mods::InstalledMod origin{"b.jar", 2, false, mods::ModEntryMeta{"p", "v", "1", "T", "i"}};
+  for (const auto& m : {bare, origin})
+    EXPECT_EQ(keys_of(json::write(m)), keys_of(records["InstalledMod"])) << m.filename;
+
+  const std::pair<const char*, crash::CrashIssue> issues[] = {
+      {"CrashIssue:missing_mod", crash::MissingMod{"m", "1", "w"}},
+      {"CrashIssue:outdated_mod", crash::OutdatedMod{"m", "2", "1", "w"}},
+      {"CrashIssue:crashing_mod", crash::CrashingMod{"m", "m.jar", "r"}},
+      {"CrashIssue:out_of_memory", crash::OutOfMemory{}},
+      {"CrashIssue:unknown", crash::Unknown{"r"}},
+  };
+  for (const auto& [name, issue] : issues) {
+    SCOPED_TRACE(name);
+    json::Out written = json::write(issue);
+    ASSERT_TRUE(records.contains(name));
+    EXPECT_EQ(keys_of(written), keys_of(records[name]));
+    EXPECT_EQ(json::dump_compact(written["kind"]), records[name]["kind"]["type"]);
+  }
 }
 
 }  // namespace

@@ -6,28 +6,20 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::call;
 using testing_support::read_text;
 using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using testing_support::StateTest;
 using testing_support::wait_until;
 using testing_support::write_text;
 
 namespace {
 
-class InstanceCommands : public ::testing::Test {
+class InstanceCommands : public StateTest {
  protected:
-  void SetUp() override { start(); }
-  void start() {
-    auto s = AppState::init_at(Paths(root()));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  const AppState& state() const { return *state_; }
   testing_support::Reply cmd(const char* name, const std::string& args) {
     return call(state(), name, args);
   }
@@ -40,9 +32,6 @@ class InstanceCommands : public ::testing::Test {
   nlohmann::json in_file() {
     return nlohmann::json::parse(read_text(root() / "instances.json"))["instances"];
   }
-
-  TempDir tmp_;
-  std::unique_ptr<AppState> state_;
 };
 
 TEST_F(InstanceCommands, CreateMakesAFreshVanillaInstanceWithTheSettingsMemory) {
@@ -161,7 +150,7 @@ TEST_F(InstanceCommands, DuplicateIdsActOnTheFirstAndDeleteRemovesBoth) {
              R"({"instances":[["d","first","1","vanilla",1,2,"2024-05-01T08:00:00Z"],)"
              R"(["e","middle","1","vanilla",1,2,"2024-05-01T08:00:00Z"],)"
              R"(["d","second","1","vanilla",1,2,"2024-05-01T08:00:00Z"]]})");
-  start();
+  ASSERT_TRUE(start());
   ASSERT_TRUE(cmd("rename_instance", R"({"id":"d","name":"renamed"})").ok);
   ASSERT_TRUE(cmd("set_instance_loader", R"({"id":"d","loader":"forge"})").ok);
   auto l = listed();
@@ -212,7 +201,7 @@ TEST_F(InstanceCommands, DeleteWithAnUnsafeIdTouchesNoDirectory) {
   write_text(root() / "instances" / "a" / "b" / "keep.txt", "k");
   write_text(root() / "outside" / "keep.txt", "k");
   write_text(root() / "instances" / id / "keep.txt", "k");
-  fs::path abs = tmp_.path() / "abs";
+  fs::path abs = tmp() / "abs";
   write_text(abs / "keep.txt", "k");
   for (const char* raw : kUnsafeIds) {
     std::string unsafe = decoded(raw);
@@ -241,8 +230,8 @@ class FakeXdgOpen : public InstanceCommands {
  protected:
   void SetUp() override {
     InstanceCommands::SetUp();
-    bin_ = tmp_.path() / "bin";
-    log_ = tmp_.path() / "opened.txt";
+    bin_ = tmp() / "bin";
+    log_ = tmp() / "opened.txt";
     write_text(bin_ / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" + log_.string() +
                                       "'\necho >> '" + log_.string() + "'\n");
     fs::permissions(bin_ / "xdg-open", fs::perms::owner_all);
@@ -303,7 +292,7 @@ TEST_F(FakeXdgOpen, OpenFolderWithAnUnsafeIdIsNotFoundAndStartsNothing) {
 }
 
 TEST_F(InstanceCommands, OpenFolderWithoutXdgOpenFails) {
-  ScopedEnv path("PATH", (tmp_.path() / "empty").c_str());
+  ScopedEnv path("PATH", (tmp() / "empty").c_str());
   auto r = cmd("open_instance_folder", R"({"instanceId":"x"})");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error(), "xdg-open: No such file or directory (os error 2)");

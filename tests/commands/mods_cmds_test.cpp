@@ -1,120 +1,170 @@
-// The mod and resource commands through the real dispatcher, downloading from a loopback server.
+// The mod, modpack and resource commands through the real dispatcher, downloading from a
+// loopback server: the origin a command records, the names, ids and sub-folders it refuses, the
+// switch and removal, and the files the three fetching commands fetch (a mod, a resource, a
+// modpack's file) against hostile bodies: endless ones with and without a length stop at the cap
+// and leave no part file; no more than an announced length reaches the disk; a body shorter than
+// announced fails.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include <spdlog/sinks/ostream_sink.h>
-
-#include "core/logging.hpp"
-#include "mods/meta.hpp"
-#include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "mods/mods_world.hpp"
+#include "support/mrpack_builder.hpp"
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing_support::build_mrpack;
 using testing_support::call;
 using testing_support::FixtureServer;
+using testing_support::mrpack_file;
+using testing_support::mrpack_index;
 using testing_support::read_text;
-using testing_support::TempDir;
+using testing_support::Reply;
 using testing_support::write_text;
 
 namespace {
 
-class ModCommands : public ::testing::Test {
+using namespace mods_test;
+
+class FetchedFiles : public StateTest {
  protected:
-  void SetUp() override {
-    auto s = AppState::init_at(Paths(root()));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
-  Paths paths() const { return Paths(root()); }
-  fs::path mods() const { return mods::mods_dir(paths(), testing_support::plain("i1")); }
-  testing_support::Reply cmd(const char* name, const nlohmann::json& args) {
-    return call(*state_, name, args.dump());
-  }
-  testing_support::Reply install(nlohmann::json args) {
-    if (!args.contains("instance_id")) args["instance_id"] = "i1";
-    return cmd("install_mod", {{"args", args}});
-  }
-  std::vector<std::string> names(const fs::path& dir) {
+  // Files under the data root whose name ends in ".part".
+  std::vector<std::string> part_files() const {
     std::vector<std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+      if (e.path().extension() == ".part") out.push_back(e.path().string());
     return out;
   }
 
-  TempDir tmp_;
+  // What a command fetches, and where the file goes.
+  struct Kind {
+    std::string name;
+    bool digest;  // the kind checks a SHA-1, so a cut body is a mismatch
+    std::function<Reply(FetchedFiles&, const FixtureServer::File&)> run;
+    std::function<fs::path(FetchedFiles&)> target;
+  };
+  static std::vector<Kind> kinds() {
+    return {
+        {"mod", false,
+         [](FetchedFiles& t, const FixtureServer::File& f) {
+           Json args = {{"instance_id", "i1"}, {"url", f.url}, {"filename", "big.jar"}};
+           return call(t.state(), "install_mod", Json{{"args", args}}.dump());
+         },
+         [](FetchedFiles& t) {
+           return mods::mods_dir(t.paths(), testing_support::plain("i1")) / "big.jar";
+         }},
+        {"resource", false,
+         [](FetchedFiles& t, const FixtureServer::File& f) {
+           Json args = {{"instanceId", "i1"},
+                        {"subdir", "resourcepacks"},
+                        {"url", f.url},
+                        {"filename", "big.zip"}};
+           return call(t.state(), "install_resource", args.dump());
+         },
+         [](FetchedFiles& t) {
+           return t.root() / "instances" / "i1" / "resourcepacks" / "big.zip";
+         }},
+        {"modpack file", true,
+         [](FetchedFiles& t, const FixtureServer::File& f) {
+           Json files = Json::array({mrpack_file("mods/big.jar", f.url, f.sha1)});
+           const std::string path = "/packs/" + std::to_string(++t.packs_) + ".mrpack";
+           t.srv_.add_file(path, build_mrpack(mrpack_index("P", {{"minecraft", "1.20.1"}}, files)));
+           Json args = {{"mrpack_url", t.srv_.url(path)},
+                        {"project_id", "p"},
+                        {"version_id", "v"},
+                        {"version_number", "1"}};
+           return call(t.state(), "install_modpack", Json{{"args", args}}.dump());
+         },
+         [](FetchedFiles& t) {
+           auto list = call(t.state(), "list_instances").value();
+           return t.root() / "instances" / list.back()["id"].get<std::string>() / "mods" /
+                  "big.jar";
+         }},
+    };
+  }
+
   FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
+  int packs_ = 0;
 };
 
-TEST_F(ModCommands, InstallRecordsOriginAndSwitchesOffTheOldVersion) {
-  auto v1 = srv_.add_file("/cdn/sodium-1.jar", "version one");
-  auto v2 = srv_.add_file("/cdn/sodium-2.jar", "version two!");
-  auto r1 = install({{"url", v1.url},
-                     {"filename", "sodium-1.jar"},
-                     {"sha1", v1.sha1},
-                     {"project_id", "AANobbMI"},
-                     {"version_id", "a1"},
-                     {"version_number", "0.5.0"},
-                     {"project_title", "Sodium"}});
-  ASSERT_TRUE(r1.ok) << r1.json;
-  EXPECT_EQ(r1.value(), nlohmann::json::parse(R"({"filename":"sodium-1.jar","size":11,
-    "enabled":true,"project_id":"AANobbMI","version_id":"a1","version_number":"0.5.0",
-    "project_title":"Sodium","icon_url":null})"));
-  auto r2 = install({{"url", v2.url},
-                     {"filename", "sodium-2.jar"},
-                     {"project_id", "AANobbMI"},
-                     {"version_id", "a2"},
-                     {"version_number", "0.5.1"}});
-  ASSERT_TRUE(r2.ok) << r2.json;
-  // The older file of the same project no longer loads beside the new one.
-  EXPECT_EQ(names(mods()), (std::vector<std::string>{"sodium-1.jar.disabled", "sodium-2.jar"}));
-  auto listed = cmd("list_instance_mods", {{"instanceId", "i1"}}).value();
-  ASSERT_EQ(listed.size(), 2u);
-  auto meta =
-      nlohmann::json::parse(read_text(mods::meta_path(paths(), testing_support::plain("i1"))));
-  EXPECT_EQ(meta["mods"]["sodium-2.jar"]["version_number"], "0.5.1");
-  EXPECT_EQ(meta["mods"]["sodium-1.jar"]["version_id"], "a1");
+std::string too_large(const std::string& url, uint64_t cap) {
+  return "http: error reading response body for url (" + url + "): response body larger than " +
+         std::to_string(cap) + " bytes";
 }
 
-TEST_F(ModCommands, AnOldVersionThatCannotBeSwitchedOffStaysAndTheInstallSucceeds) {
-  // What the mods module logs during the test.
-  std::ostringstream log;
-  auto logger = logging::logger("zarvi_launcher_lib::mods");
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
-  logger->sinks().push_back(sink);
-
-  auto v2 = srv_.add_file("/cdn/m-2.jar", "two");
-  write_text(mods() / "m-1.jar", "one, on");
-  write_text(mods() / "m-1.jar.disabled", "one, kept off");
-  write_text(mods() / "n-1.jar", "other old file of the project");
-  write_text(mods::meta_path(paths(), testing_support::plain("i1")),
-             R"({"mods":{"m-1.jar":{"project_id":"P","version_id":"a","version_number":"1"},
-                         "n-1.jar":{"project_id":"P","version_id":"n","version_number":"1"}}})");
-  auto r = install({{"url", v2.url},
-                    {"filename", "m-2.jar"},
-                    {"project_id", "P"},
-                    {"version_id", "b"},
-                    {"version_number", "2"}});
-  logger->sinks().pop_back();
-  ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value(), nlohmann::json::parse(R"({"filename":"m-2.jar","size":3,"enabled":true,
-    "project_id":"P","version_id":"b","version_number":"2","project_title":null,
-    "icon_url":null})"));
-  // The switch never replaces a disabled file: m-1.jar stays on, the one beside it goes off.
-  EXPECT_EQ(read_text(mods() / "m-1.jar"), "one, on");
-  EXPECT_EQ(read_text(mods() / "m-1.jar.disabled"), "one, kept off");
-  EXPECT_EQ(names(mods()), (std::vector<std::string>{"m-1.jar", "m-1.jar.disabled", "m-2.jar",
-                                                     "n-1.jar.disabled"}));
-  EXPECT_NE(read_text(mods::meta_path(paths(), testing_support::plain("i1"))).find("m-2.jar"),
-            std::string::npos);
-  EXPECT_NE(log.str().find("instance i1: m-1.jar stays enabled beside m-2.jar of the same "
-                           "project: switching it off to m-1.jar.disabled failed: io: File exists "
-                           "(os error 17)"),
-            std::string::npos)
-      << log.str();
+TEST_F(FetchedFiles, EndlessAndLyingBodiesForEveryKindOfFile) {
+  const uint64_t small = 64 << 10;
+  struct Fault {
+    std::string name;
+    bool small_cap;  // the client's cap lowered to `small`; else the house cap of 1 GiB
+    std::function<FixtureServer::File(FixtureServer&, const std::string& path)> serve;
+    // The error for a kind, or empty: the target holds the first 100 bytes.
+    std::function<std::string(const FixtureServer::File&, const Kind&, const fs::path& target)>
+        error;
+  } faults[] = {
+      {"endless, no length", true,
+       [](FixtureServer& s, const std::string& path) {
+         auto f = s.add_file(path, std::string(10000, 'e'));
+         s.endless_body(path, /*with_length=*/false);
+         return f;
+       },
+       [&](const FixtureServer::File& f, const Kind&, const fs::path&) {
+         return too_large(f.url, small);
+       }},
+      {"endless, 1 TiB announced", false,
+       [](FixtureServer& s, const std::string& path) {
+         auto f = s.add_file(path, std::string(10000, 'e'));
+         s.endless_body(path, /*with_length=*/true);
+         return f;
+       },
+       [](const FixtureServer::File& f, const Kind&, const fs::path&) {
+         return too_large(f.url, 1ull << 30);
+       }},
+      {"longer than announced", false,
+       [](FixtureServer& s, const std::string& path) {
+         auto f = s.add_file(path, std::string(5000, 'L'));
+         s.announce_length(path, 100);
+         return f;
+       },
+       [](const FixtureServer::File&, const Kind& k, const fs::path& target) {
+         return k.digest ? "hash mismatch for " + target.string() : std::string();
+       }},
+      {"shorter than announced", false,
+       [](FixtureServer& s, const std::string& path) {
+         auto f = s.add_file(path, std::string(100, 'S'));
+         s.announce_length(path, 5000);
+         return f;
+       },
+       [](const FixtureServer::File& f, const Kind&, const fs::path&) {
+         return "http: error reading response body for url (" + f.url + "): ";
+       }},
+  };
+  const auto house = state().client;
+  http::ClientOptions lowered;
+  lowered.max_file_bytes = small;
+  const auto low = std::make_shared<http::Client>(lowered);
+  int n = 0;
+  for (const auto& fault : faults) {
+    for (const auto& kind : kinds()) {
+      SCOPED_TRACE(fault.name + ", " + kind.name);
+      state().client = fault.small_cap ? low : house;
+      auto file = fault.serve(srv_, "/files/" + std::to_string(++n) + ".bin");
+      Reply r = kind.run(*this, file);
+      const fs::path target = kind.target(*this);
+      const std::string want = fault.error(file, kind, target);
+      if (want.empty()) {
+        ASSERT_TRUE(r.ok) << r.json;
+        EXPECT_EQ(read_text(target), std::string(100, 'L'));
+        fs::remove(target);
+      } else {
+        ASSERT_FALSE(r.ok);
+        EXPECT_TRUE(r.error().starts_with(want)) << r.error();
+        if (want.back() != ' ') {
+          EXPECT_EQ(r.error(), want);
+        }
+        EXPECT_FALSE(fs::exists(target));
+      }
+      EXPECT_EQ(part_files(), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
@@ -128,40 +178,6 @@ TEST_F(ModCommands, WithoutAllThreeIdsNoOriginIsRecorded) {
   EXPECT_EQ(r.value()["size"], 0);
   EXPECT_TRUE(r.value()["project_title"].is_null());
   EXPECT_FALSE(fs::exists(mods::meta_path(paths(), testing_support::plain("i1"))));
-}
-
-TEST_F(ModCommands, FailedDownloadsLeaveTheTargetAndNoPartFile) {
-  auto f = srv_.add_file("/cdn/a.jar", "new body");
-  srv_.add_file("/cdn/cut.jar", std::string(100000, 'x'));
-  srv_.cut_body("/cdn/cut.jar", 5000);
-  write_text(mods() / "a.jar", "old body");
-  struct Case {
-    std::string url;
-    std::optional<std::string> sha1;
-    std::string error_prefix;
-  } cases[] = {
-      {f.url, std::string(40, '0'), "hash mismatch for " + (mods() / "a.jar").string()},
-      {f.url, "", "hash mismatch for "},
-      {f.url,
-       [&] {
-         std::string up = f.sha1;
-         for (auto& ch : up) ch = static_cast<char>(toupper(ch));
-         return up;
-       }(),
-       "hash mismatch for "},
-      {srv_.url("/cdn/missing.jar"), std::nullopt, "http: HTTP status client error (404"},
-      {srv_.url("/cdn/cut.jar"), std::nullopt, "http: "},
-      {"file:///etc/passwd", std::nullopt, "http: "},
-  };
-  for (const auto& c : cases) {
-    nlohmann::json args = {{"url", c.url}, {"filename", "a.jar"}};
-    if (c.sha1) args["sha1"] = *c.sha1;
-    auto r = install(args);
-    ASSERT_FALSE(r.ok) << c.url;
-    EXPECT_TRUE(r.error().starts_with(c.error_prefix)) << r.error();
-    EXPECT_EQ(read_text(mods() / "a.jar"), "old body");
-    EXPECT_EQ(names(mods()), std::vector<std::string>{"a.jar"}) << c.url;
-  }
 }
 
 TEST_F(ModCommands, BadNamesIdsAndSubdirsCreateNothing) {
@@ -210,18 +226,6 @@ TEST_F(ModCommands, BadNamesIdsAndSubdirsCreateNothing) {
   }
   EXPECT_TRUE(names(root() / "instances").empty());
   EXPECT_EQ(srv_.count("/cdn/p.zip"), 0u);
-}
-
-TEST_F(ModCommands, ResourceGoesIntoItsFolderAndAnswersTheName) {
-  auto f = srv_.add_file("/cdn/BSL.zip", "shader");
-  auto r = cmd("install_resource", {{"instanceId", "i1"},
-                                    {"subdir", "shaderpacks"},
-                                    {"url", f.url},
-                                    {"filename", "BSL.zip"},
-                                    {"sha1", f.sha1}});
-  ASSERT_TRUE(r.ok) << r.json;
-  EXPECT_EQ(r.value(), "BSL.zip");
-  EXPECT_EQ(read_text(root() / "instances" / "i1" / "shaderpacks" / "BSL.zip"), "shader");
 }
 
 TEST_F(ModCommands, SwitchAndRemoveThroughTheCommands) {

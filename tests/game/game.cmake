@@ -9,7 +9,7 @@ if(Java_FOUND)
     ${CMAKE_CURRENT_LIST_DIR}/src/zarvi/testgame/LoaderMain.java
     OUTPUT_NAME zarvi-test-game
     OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests/game)
-  foreach(t IN ITEMS launch_e2e_test java_runtime_test bench_launch)
+  foreach(t IN ITEMS launch_launch_test java_runtime_test bench_launch)
     if(TARGET ${t})
       add_dependencies(${t} zarvi_test_game)
     endif()

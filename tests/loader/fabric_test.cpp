@@ -1,6 +1,9 @@
-// Fabric and Quilt over loopback: from their stand-in metadata services to a cached profile, two
-// launches sharing one install, and the bad answers they must refuse without leaving part files
-// or touching the cache.
+// Fabric and Quilt: their rules (coordinates, loader choice, main class, progress cadence), then
+// over loopback from their stand-in metadata services to a cached profile, two launches sharing
+// one install, and the bad answers they must refuse without leaving part files or touching the
+// cache.
+#include "loader/fabric.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -12,7 +15,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 using namespace loader_test;
+using loader::choose_loader;
+using loader::fabric_flavour;
+using loader::fabric_report_due;
+using loader::Flavour;
+using loader::LoaderEntry;
+using loader::main_class_of;
+using loader::quilt_flavour;
 using nlohmann::json;
+namespace fabric = loader::fabric;
+namespace quilt = loader::quilt;
+
+// A JSON text as the lenient reader reads it.
+::json::Value parse(const std::string& text) {
+  auto v = ::json::parse(text);
+  EXPECT_TRUE(v) << text;
+  return v ? *v : ::json::Value{};
+}
 
 TEST(LoaderInstall, FabricFromEmptyThenFromCache) {
   World w;
@@ -160,6 +179,95 @@ TEST(LoaderInstall, FabricBadInputs) {
     EXPECT_EQ(w.part_files(), std::vector<std::string>{});
     EXPECT_EQ(read_text(cache), stale);
   }
+}
+
+TEST(LoaderRules, MavenCoordsToUrl) {
+  Endpoints e;
+  e.fabric_maven = "https://fabric.example/";
+  e.quilt_maven = "https://quilt.example/repository/release/";
+  struct Case {
+    bool quilt;
+    std::string coords;
+    std::optional<std::string> base;
+    std::string path, url, error;
+  } cases[] = {
+      {false,
+       "a.b.c:lib:1.0",
+       {},
+       "a/b/c/lib/1.0/lib-1.0.jar",
+       "https://fabric.example/a/b/c/lib/1.0/lib-1.0.jar",
+       ""},
+      {true,
+       "a.b.c:lib:1.0",
+       {},
+       "a/b/c/lib/1.0/lib-1.0.jar",
+       "https://quilt.example/repository/release/a/b/c/lib/1.0/lib-1.0.jar",
+       ""},
+      {false, "a.b.c:lib:1.0:natives", "https://m.example///", "a/b/c/lib/1.0/lib-1.0-natives.jar",
+       "https://m.example/a/b/c/lib/1.0/lib-1.0-natives.jar", ""},
+      {false, "a:b:1:c:zip", "", "a/b/1/b-1-c.jar", "/a/b/1/b-1-c.jar", ""},  // fifth part ignored
+      {false, "a:b", {}, "", "", "bad maven coords: a:b"},
+      {false, "a:..:1", {}, "", "", "bad maven coords: a:..:1"},
+      {false, "/abs:x:1", {}, "", "", "bad maven coords: /abs:x:1"},
+      {false, "a:b:..", {}, "", "", "bad maven coords: a:b:.."},
+  };
+  for (const auto& c : cases) {
+    auto r = c.quilt ? quilt::maven_coords_to_url(e, c.coords, c.base)
+                     : fabric::maven_coords_to_url(e, c.coords, c.base);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r) << c.coords;
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.coords << ": " << r.error().text();
+    EXPECT_EQ(r->path, c.path);
+    EXPECT_EQ(r->url, c.url);
+  }
+}
+
+TEST(LoaderRules, FabricAndQuiltChoice) {
+  Endpoints e;
+  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
+  struct Case {
+    const Flavour* f;
+    std::vector<LoaderEntry> list;
+    std::optional<std::string> want;
+  } cases[] = {
+      {&fab, {{"0.16.0", false}, {"0.15.7", true}, {"0.15.6", true}}, "0.15.7"},
+      {&fab, {{"0.16.0", false}}, std::nullopt},
+      {&fab, {}, std::nullopt},
+      {&quilt, {{"0.27.0-beta.1"}, {"0.26.4-pre.2"}, {"0.26.3"}}, "0.26.3"},
+      {&quilt, {{"0.27.0-rc.1"}, {"0.26.3"}}, "0.27.0-rc.1"},
+      {&quilt, {{"0.27.0-Beta.1"}}, "0.27.0-Beta.1"},
+      {&quilt, {{"1.0-prerelease"}, {"0.9-betafix"}}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choose_loader(*c.f, c.list), c.want);
+  EXPECT_EQ(std::string(fab.no_loader), "no stable Fabric loader");
+  EXPECT_EQ(std::string(quilt.no_loader), "no stable Quilt loader");
+}
+
+TEST(LoaderRules, MainClassOfProfile) {
+  Endpoints e;
+  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
+  EXPECT_EQ(main_class_of(fab, parse(R"("x.Main")")), "x.Main");
+  EXPECT_EQ(main_class_of(fab, parse(R"({"client":"c.Main","server":"s"})")), "c.Main");
+  EXPECT_EQ(main_class_of(fab, parse(R"({"client":3})")),
+            "net.fabricmc.loader.impl.launch.knot.KnotClient");
+  EXPECT_EQ(main_class_of(quilt, parse("null")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
+  EXPECT_EQ(main_class_of(quilt, parse("[]")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
+}
+
+TEST(LoaderRules, FabricLibraryReportCadence) {
+  auto due = [](std::size_t total) {
+    std::vector<std::size_t> out;
+    for (std::size_t d = 1; d <= total; ++d)
+      if (fabric_report_due(d, total)) out.push_back(d);
+    return out;
+  };
+  EXPECT_EQ(due(5), (std::vector<std::size_t>{2, 4, 5}));
+  EXPECT_EQ(due(4), (std::vector<std::size_t>{2, 4}));
+  EXPECT_EQ(due(1), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(due(0), (std::vector<std::size_t>{}));
 }
 
 }  // namespace

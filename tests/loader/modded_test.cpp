@@ -1,6 +1,9 @@
-// Forge and NeoForge over loopback: a generated installer in the published layout, its libraries
-// and payload, its data values and real processors run by the system's Java, the cached profile,
-// and the bad inputs they must refuse without leaving part files or a cache.
+// Forge and NeoForge: the build choice and an installer step that cannot finish, then over
+// loopback a generated installer in the published layout, its libraries and payload, its data
+// values and real processors run by the system's Java, the cached profile, and the bad inputs they
+// must refuse without leaving part files or a cache.
+#include "loader/modded.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +11,6 @@
 #include <cstdio>
 
 #include "loader/loader_world.hpp"
-#include "loader/modded.hpp"
 
 namespace {
 
@@ -452,6 +454,51 @@ TEST(LoaderInstall, ProcessorsWriteToTheLaunchersStreams) {
     }
     const std::string out = read_text(file);
     EXPECT_TRUE(out.rfind(c.line, 0) == 0 || out.find("\n" + c.line) != std::string::npos) << out;
+  }
+}
+
+TEST(LoaderRules, ForgeAndNeoForgeBuilds) {
+  std::map<std::string, std::string> both = {{"1.20.1-latest", "47.2.5"},
+                                             {"1.20.1-recommended", "47.2.0"}};
+  EXPECT_EQ(modded::choose_forge_build(both, "1.20.1"), "47.2.0");
+  EXPECT_EQ(modded::choose_forge_build({{"1.20.1-latest", "47.2.5"}}, "1.20.1"), "47.2.5");
+  EXPECT_EQ(modded::choose_forge_build(both, "1.20"), std::nullopt);
+
+  struct Case {
+    std::vector<std::string> versions;
+    std::string mc;
+    std::optional<std::string> want;
+  } cases[] = {
+      {{"20.4.1", "20.4.2", "20.4.3-beta", "20.5.1"}, "1.20.4", "20.4.2"},
+      {{"20.4.1-beta", "20.4.2-beta"}, "1.20.4", "20.4.2-beta"},
+      // 1.21 means 21.0.x only: the 21.1 builds are for 1.21.1.
+      {{"21.0.1", "21.0.2", "21.1.5", "21.4.1"}, "1.21", "21.0.2"},
+      {{"21.1.5"}, "1.21", std::nullopt},
+      {{"21.1.5", "21.1.7"}, "1.21.1", "21.1.7"},
+      {{"24w14a.1", "24w14a.2-beta"}, "24w14a", "24w14a.1"},
+      {{"20.4.1"}, "1.19.2", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(modded::choose_neoforge_version(c.versions, c.mc), c.want) << c.mc;
+}
+
+TEST(LoaderRules, InstallerStepThatCannotFinish) {
+  struct Case {
+    std::string what;
+    std::function<Status()> step;
+    std::string error;
+  } cases[] = {
+      {"installer extract", [] { return Status(); }, ""},
+      {"installer payload", [] { return Status(LauncherError::other("its own")); }, "its own"},
+      {"installer extract", []() -> Status { throw std::runtime_error("out of room"); },
+       "installer extract: out of room"},
+      {"installer payload", []() -> Status { throw std::bad_alloc(); },
+       "installer payload: std::bad_alloc"},
+      {"data extract", []() -> Status { throw 7; }, "data extract: the step failed"},
+  };
+  for (const auto& c : cases) {
+    Status st = modded::installer_step(c.what, c.step);
+    EXPECT_EQ(st ? "" : st.error().text(), c.error) << c.what;
   }
 }
 

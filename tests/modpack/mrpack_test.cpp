@@ -1,9 +1,9 @@
-// Reading .mrpack archives and the pack rules that need no network.
+// Reading .mrpack archives: the path rule of their entries, the index and overrides, and the
+// archives that must be refused.
 #include "modpack/mrpack.hpp"
 
 #include <gtest/gtest.h>
 
-#include "modpack/install.hpp"
 #include "support/mrpack_builder.hpp"
 
 using testing_support::build_mrpack;
@@ -46,37 +46,6 @@ TEST(SanitizeRelativePath, Table) {
       EXPECT_EQ(r.error().text(), "unsafe path: " + c.path);
     }
   }
-}
-
-TEST(LoaderFromDependencies, Table) {
-  struct Case {
-    std::map<std::string, std::string> deps;
-    Loader want;
-  } cases[] = {
-      {{{"minecraft", "1.20.1"}}, Loader::Vanilla},
-      {{{"minecraft", "1.20.1"}, {"fabric-loader", "0.15"}, {"quilt-loader", "0.2"}},
-       Loader::Fabric},
-      {{{"quilt-loader", "0.2"}, {"forge", "47"}}, Loader::Quilt},
-      {{{"forge", "47"}, {"neoforge", "20.4"}}, Loader::Forge},
-      {{{"neoforge", "20.4"}}, Loader::NeoForge},
-      {{{"fabric", "x"}}, Loader::Vanilla},
-  };
-  for (const auto& c : cases) EXPECT_EQ(modpack::loader_from_dependencies(c.deps), c.want);
-}
-
-TEST(OverrideProgress, Cadence) {
-  auto reports = [](uint64_t n) {
-    std::vector<uint64_t> out;
-    for (uint64_t j = 0; j < n; ++j)
-      if (modpack::override_progress_due(j, n)) out.push_back(j + 1);
-    return out;
-  };
-  EXPECT_EQ(reports(1), (std::vector<uint64_t>{1}));
-  EXPECT_EQ(reports(16), (std::vector<uint64_t>{1, 16}));
-  EXPECT_EQ(reports(17), (std::vector<uint64_t>{1, 17}));
-  EXPECT_EQ(reports(20), (std::vector<uint64_t>{1, 17, 20}));
-  EXPECT_EQ(reports(33), (std::vector<uint64_t>{1, 17, 33}));
-  EXPECT_TRUE(reports(0).empty());
 }
 
 TEST(ReadMrpack, IndexAndOverridesInArchiveOrder) {

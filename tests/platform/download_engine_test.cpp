@@ -1,8 +1,15 @@
+// The download engine: part files and their names, reuse, verified single files, failures, the
+// limit of a set, one transfer per target, cancelling; and the limits of a file transfer: a body
+// may not run past its known size or, of unknown size, past the client's cap, and a stalled
+// transfer ends within the house window whatever else the client is doing.
 #include "platform/download_engine.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "config/version.hpp"
@@ -54,6 +61,66 @@ TEST(PartPath, ReplacesTheLastExtension) {
       {"/a.tar.gz", "/a.tar.part"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::part_path(c.target).string(), c.part);
+}
+
+TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/1.20.1.jar", "/d/1.20.1.part"}, {"/d/lwjgl-3.3.1.jar", "/d/lwjgl-3.3.1.part"},
+      {"/d/17.json", "/d/17.part"},        {"/d/a.tar.gz", "/d/a.tar.part"},
+      {"/d/0123abcd", "/d/0123abcd.part"},
+  };
+  for (const auto& [target, part] : cases)
+    EXPECT_EQ(platform::part_path(target), fs::path(part)) << target;
+}
+
+TEST(VerifiedDownload, ReuseFetchAndMismatch) {
+  FixtureServer srv;
+  auto f = srv.add_file("/f.bin", "fresh body");
+  TempDir tmp;
+  http::Client client;
+  const fs::path target = tmp.path() / "new/dir/f.bin";
+
+  // Missing: fetched into a new directory.
+  ASSERT_TRUE(platform::download_with_sha1(client, f.url, target, f.sha1));
+  EXPECT_EQ(read_text(target), "fresh body");
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+
+  // Present with the digest: no request, file untouched.
+  auto mtime = fs::last_write_time(target);
+  ASSERT_TRUE(platform::download_with_sha1(client, f.url, target, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+  EXPECT_EQ(fs::last_write_time(target), mtime);
+
+  // Other content: replaced.
+  write_text(target, "stale");
+  ASSERT_TRUE(platform::download_with_sha1(client, f.url, target, f.sha1));
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // An upper-case digest never matches: fetched, refused, part file gone, target unchanged.
+  std::string upper = f.sha1;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto r = platform::download_with_sha1(client, f.url, target, upper);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "hash mismatch for " + target.string());
+  EXPECT_FALSE(fs::exists(platform::part_path(target)));
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // Size check: a corrupt file of the right size stays; another size is read, hashed and fetched.
+  write_text(target, std::string(f.size, '?'));
+  srv.clear_log();
+  ASSERT_TRUE(platform::download_if_missing_or_bad_size(client, f.url, target, f.size, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 0u);
+  ASSERT_TRUE(platform::download_if_missing_or_bad_size(client, f.url, target, f.size + 1, f.sha1));
+  EXPECT_EQ(srv.count("/f.bin"), 1u);
+  EXPECT_EQ(read_text(target), "fresh body");
+
+  // 404: no part file, the directory exists.
+  const fs::path missing = tmp.path() / "other/x.jar";
+  auto nf = platform::download_with_sha1(client, srv.url("/nothing.jar"), missing, f.sha1);
+  ASSERT_FALSE(nf);
+  EXPECT_EQ(nf.error().kind(), LauncherError::Kind::Http);
+  EXPECT_TRUE(fs::is_directory(missing.parent_path()));
+  EXPECT_FALSE(fs::exists(platform::part_path(missing)));
 }
 
 TEST(DownloadEngine, FetchesIntoPlaceCreatingTheDirectory) {
@@ -367,3 +434,169 @@ TEST(DownloadEngine, FirstFailureCancelsTheRest) {
   EXPECT_TRUE(files_in(dir.path()).empty());
   EXPECT_EQ(srv.requests().size(), 2u);
 }
+
+namespace {
+
+TEST(HttpLimits, AFileBodyThatRunsPastItsKnownSizeStops) {
+  FixtureServer srv;
+  TempDir dir;
+  auto f = srv.add_file("/client.jar", std::string(200000, 'j'));
+  http::Client client;
+  platform::DownloadJob job{f.url, dir.path() / "client.jar", 2385, f.sha1, {}, {}, {}};
+  Status st = platform::download(client, job);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().text(), "http: error reading response body for url (" + f.url +
+                                   "): body longer than its known size of 2385 bytes");
+  EXPECT_FALSE(fs::exists(dir.path() / "client.jar"));
+  EXPECT_FALSE(fs::exists(dir.path() / "client.part"));
+  // The exact size is fine.
+  job.size = 200000;
+  ASSERT_TRUE(platform::download(client, job).ok());
+  EXPECT_EQ(fs::file_size(dir.path() / "client.jar"), 200000u);
+}
+
+TEST(HttpLimits, AFileOfUnknownSizeStopsAtTheClientsCap) {
+  FixtureServer srv;
+  TempDir dir;
+  http::ClientOptions o;
+  o.max_file_bytes = 64 << 10;
+  http::Client client(o);
+  auto exact = srv.add_file("/exact.bin", std::string(64 << 10, 'x'));
+  auto over = srv.add_file("/over.bin", std::string((64 << 10) + 1, 'o'));
+  auto endless = srv.add_file("/endless.bin", std::string(1000, 'e'));
+  srv.endless_body("/endless.bin", /*with_length=*/false);
+  auto known = srv.add_file("/known.bin", std::string(100 << 10, 'k'));
+  auto fetch = [&](const FixtureServer::File& f, std::optional<std::uint64_t> size) {
+    return platform::download(client, {f.url, dir.path() / "f.bin", size, {}, {}, {}, {}});
+  };
+  ASSERT_TRUE(fetch(exact, {}));
+  EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 64u << 10);
+  for (const auto* f : {&over, &endless}) {
+    fs::remove(dir.path() / "f.bin");
+    Status st = fetch(*f, {});
+    ASSERT_FALSE(st) << f->url;
+    EXPECT_EQ(st.error().text(), "http: error reading response body for url (" + f->url +
+                                     "): response body larger than 65536 bytes");
+    EXPECT_FALSE(fs::exists(dir.path() / "f.bin"));
+    EXPECT_FALSE(fs::exists(dir.path() / "f.part"));
+  }
+  // A file whose size the job knows is held to that size instead.
+  ASSERT_TRUE(fetch(known, known.size));
+  EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 100u << 10);
+}
+
+// What the stalled transfers use, held by every thread that runs one.
+struct Stage {
+  FixtureServer srv;
+  http::Client client;  // the house limits
+  TempDir dir;
+};
+
+// Transfers on threads of their own, each awaited with a deadline. A transfer that misses its
+// deadline is left running with the stage it holds, so a failing test still ends.
+class Transfers {
+ public:
+  explicit Transfers(std::shared_ptr<Stage> stage) : stage_(std::move(stage)) {}
+  ~Transfers() {
+    bool ended = std::all_of(started_.begin(), started_.end(), [](const auto& f) {
+      return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    for (auto& t : threads_) ended ? t.join() : t.detach();
+  }
+
+  struct Running {
+    std::shared_future<Status> result;
+    std::chrono::steady_clock::time_point started;
+  };
+  Running start(std::function<Status(Stage&)> work) {
+    auto task = std::make_shared<std::packaged_task<Status()>>(
+        [stage = stage_, work = std::move(work)] { return work(*stage); });
+    Running r{task->get_future().share(), std::chrono::steady_clock::now()};
+    started_.push_back(r.result);
+    threads_.emplace_back([task] { (*task)(); });
+    return r;
+  }
+  Running download(const std::string& path) {
+    return start([path](Stage& s) {
+      std::string name = fs::path(path).filename().string();
+      return platform::download(s.client,
+                                {s.srv.url(path), s.dir.path() / name, {}, {}, {}, {}, {}});
+    });
+  }
+  // The result, when the transfer ends within `limit` of its start.
+  std::optional<Status> within(const Running& r, std::chrono::seconds limit) {
+    if (r.result.wait_until(r.started + limit) != std::future_status::ready) return std::nullopt;
+    return r.result.get();
+  }
+
+ private:
+  std::shared_ptr<Stage> stage_;
+  std::vector<std::shared_future<Status>> started_;
+  std::vector<std::thread> threads_;
+};
+
+// Fewer than 1,000 bytes in 30 s end a file transfer; 40 s leave room for the check's own pace.
+constexpr std::chrono::seconds kStallEnds{40};
+
+bool running(const Transfers::Running& r) {
+  return r.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void expect_stall_error(const std::optional<Status>& st, const std::string& url) {
+  ASSERT_TRUE(st.has_value()) << url << " did not end within " << kStallEnds.count() << " s";
+  ASSERT_FALSE(st->ok()) << url;
+  EXPECT_EQ(st->error().kind(), LauncherError::Kind::Http) << st->error().text();
+  EXPECT_TRUE(st->error().text().starts_with("http: error ")) << st->error().text();
+}
+
+TEST(HttpLimits, AStalledDownloadEndsWhileTheClientWaitsForAnAnswerThatNeverComes) {
+  auto stage = std::make_shared<Stage>();
+  auto& srv = stage->srv;
+  srv.add_json("/v2/search", "{}");
+  srv.stall("/v2/search");  // accepts, and sends nothing
+  srv.add_file("/mods/stalls.jar", std::string(5000, 's'));
+  srv.stall("/mods/stalls.jar", 500);
+  srv.add_file("/mods/works.jar", std::string(5000, 'w'));
+  Transfers t(stage);
+  auto lookup = t.start([](Stage& s) -> Status {
+    auto r = s.client.get(s.srv.url("/v2/search"));
+    if (!r) return std::move(r).error();
+    return {};
+  });
+  ASSERT_TRUE(wait_until([&] { return srv.count("/v2/search") == 1; }));
+  auto stalled = t.download("/mods/stalls.jar");
+  auto works = t.within(t.download("/mods/works.jar"), kStallEnds);
+  ASSERT_TRUE(works.has_value());
+  EXPECT_TRUE(works->ok()) << works->error().text();
+  EXPECT_TRUE(running(stalled));
+  expect_stall_error(t.within(stalled, kStallEnds), srv.url("/mods/stalls.jar"));
+  EXPECT_FALSE(fs::exists(stage->dir.path() / "stalls.jar"));
+  EXPECT_FALSE(fs::exists(stage->dir.path() / "stalls.part"));
+  expect_stall_error(t.within(lookup, std::chrono::seconds(70)), srv.url("/v2/search"));
+}
+
+TEST(HttpLimits, TwoStalledDownloadsBesideAWorkingOne) {
+  auto stage = std::make_shared<Stage>();
+  auto& srv = stage->srv;
+  srv.add_file("/libs/silent.jar", std::string(5000, 'q'));
+  srv.stall("/libs/silent.jar");  // not even the head
+  srv.add_file("/libs/stops.jar", std::string(5000, 'p'));
+  srv.stall("/libs/stops.jar", 500);
+  srv.add_file("/libs/works.jar", std::string(5000, 'w'));
+  Transfers t(stage);
+  auto silent = t.download("/libs/silent.jar");
+  ASSERT_TRUE(wait_until([&] { return srv.count("/libs/silent.jar") == 1; }));
+  auto stops = t.download("/libs/stops.jar");
+  EXPECT_TRUE(wait_until([&] { return srv.count("/libs/stops.jar") == 1; }));
+  auto works = t.within(t.download("/libs/works.jar"), kStallEnds);
+  ASSERT_TRUE(works.has_value());
+  EXPECT_TRUE(works->ok()) << works->error().text();
+  // It went through while both others were still stuck.
+  EXPECT_TRUE(running(silent));
+  EXPECT_TRUE(running(stops));
+  expect_stall_error(t.within(silent, kStallEnds), srv.url("/libs/silent.jar"));
+  expect_stall_error(t.within(stops, kStallEnds), srv.url("/libs/stops.jar"));
+  EXPECT_EQ(testing_support::read_text(stage->dir.path() / "works.jar"), std::string(5000, 'w'));
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// The run time and its lock: every command runs at once (no fixed pool), blocking jobs report
-// their failure as an I/O error, and the FIFO mutex serves waiters in the order they asked.
+// The run time: every command runs at once (no fixed pool), and blocking jobs report their failure
+// as an I/O error.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fair_mutex.hpp"
 #include "platform/runtime.hpp"
 #include "support/support.hpp"
 
@@ -96,34 +95,4 @@ TEST(Runtime, BlockingJobThatFailsIsAnIoError) {
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().kind(), LauncherError::Kind::Io);
   EXPECT_EQ(st.error().text(), "io: background task failed");
-}
-
-TEST(FairMutex, WaitersAreServedInTheOrderTheyAsked) {
-  platform::FairMutex<std::vector<int>> m;
-  auto first = m.lock();  // held while the waiters line up
-  constexpr int kWaiters = 12;
-  std::vector<std::thread> threads;
-  // A thread inside FairMutex::lock() only sleeps once it is queued, as nothing else holds the
-  // inner mutex for long.
-  EXPECT_TRUE(testing_support::start_in_line(
-      kWaiters, [&m](int i) { m.lock()->push_back(i); }, threads));
-  first.unlock();
-  for (auto& t : threads) t.join();
-  auto g = m.lock();
-  std::vector<int> expected;
-  for (int i = 0; i < kWaiters; ++i) expected.push_back(i);
-  EXPECT_EQ(*g, expected);
-}
-
-TEST(FairMutex, GuardReleasesOnScopeEndAndEarlyUnlock) {
-  platform::FairMutex<int> m(1);
-  {
-    auto g = m.lock();
-    *g = 2;
-  }
-  auto g = m.lock();
-  EXPECT_EQ(*g, 2);
-  g.unlock();
-  g.unlock();  // a second unlock of an empty guard does nothing
-  EXPECT_EQ(*m.lock(), 2);
 }

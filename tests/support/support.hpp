@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests: temporary data directories, waiting with a deadline, an event
 // recorder, and calling commands through the real dispatcher.
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -63,6 +65,8 @@ size_t runtime_thread_count();
 std::string base64_encode(const std::string& bytes);
 std::string sha256_hex(const std::string& bytes);
 void write_text(const std::filesystem::path& p, const std::string& text);
+// The permission bits of a file (07777); a file that cannot be read fails the test.
+mode_t mode_of(const std::filesystem::path& p);
 
 struct Event {
   std::string name;

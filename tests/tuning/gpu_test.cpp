@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::ScopedEnv;
@@ -151,17 +151,18 @@ TEST_F(GpuProbe, TheQueryNeverHoldsTheWindowThread) {
            "echo '01:00.0 \"VGA compatible controller\" \"NVIDIA Corporation\" \"GA106 [GeForce "
            "RTX 3060]\"'\n");
   ScopedEnv env("PATH", path().c_str());
-  auto state = AppState::init_at(Paths(tmp_.path() / "ZarviLauncher"));
-  ASSERT_TRUE(state) << state.error().text();
+  testing_support::StateDir dir;
+  ASSERT_TRUE(dir.start());
 
-  auto gpu = testing_support::call_async(*state, "tuning_detect_gpu");
+  auto gpu = testing_support::call_async(dir.state(), "tuning_detect_gpu");
   ASSERT_TRUE(gpu.dispatched());
   EXPECT_FALSE(gpu.answered());
   // The other event-loop command still answers before its dispatch returns.
-  auto check = testing_support::call_async(*state, "tuning_check_password", R"({"password":"x"})");
+  auto check =
+      testing_support::call_async(dir.state(), "tuning_check_password", R"({"password":"x"})");
   EXPECT_TRUE(check.answered());
   EXPECT_EQ(check.wait().json, "false");
-  EXPECT_TRUE(testing_support::call(*state, "list_instances").ok);
+  EXPECT_TRUE(testing_support::call(dir.state(), "list_instances").ok);
   EXPECT_FALSE(gpu.answered());
 
   // Let the listing go on: as soon as it waits at the gate, a line opens it.

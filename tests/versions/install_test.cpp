@@ -20,9 +20,6 @@
 namespace fs = std::filesystem;
 using namespace testing_support;
 using namespace versions::install;
-using platform::download_if_missing_or_bad_size;
-using platform::download_with_sha1;
-using platform::part_path;
 
 namespace {
 
@@ -418,64 +415,6 @@ TEST(InstallVersion, AnyHashWithinTheLimitsIsStoredUnderItsFirstTwoCharacters) {
   EXPECT_EQ(read_text(object), "asset object 0");
   EXPECT_TRUE(
       fs::exists(env.paths.version_dir(testing_support::plain("1.20.1")) / ".installed-v1"));
-}
-
-TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/d/1.20.1.jar", "/d/1.20.1.part"}, {"/d/lwjgl-3.3.1.jar", "/d/lwjgl-3.3.1.part"},
-      {"/d/17.json", "/d/17.part"},        {"/d/a.tar.gz", "/d/a.tar.part"},
-      {"/d/0123abcd", "/d/0123abcd.part"},
-  };
-  for (const auto& [target, part] : cases) EXPECT_EQ(part_path(target), fs::path(part)) << target;
-}
-
-TEST(VerifiedDownload, ReuseFetchAndMismatch) {
-  FixtureServer srv;
-  auto f = srv.add_file("/f.bin", "fresh body");
-  Env env;
-  const fs::path target = env.tmp.path() / "new/dir/f.bin";
-
-  // Missing: fetched into a new directory.
-  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
-  EXPECT_EQ(read_text(target), "fresh body");
-  EXPECT_EQ(srv.count("/f.bin"), 1u);
-
-  // Present with the digest: no request, file untouched.
-  auto mtime = fs::last_write_time(target);
-  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
-  EXPECT_EQ(srv.count("/f.bin"), 1u);
-  EXPECT_EQ(fs::last_write_time(target), mtime);
-
-  // Other content: replaced.
-  write_text(target, "stale");
-  ASSERT_TRUE(download_with_sha1(env.client, f.url, target, f.sha1));
-  EXPECT_EQ(read_text(target), "fresh body");
-
-  // An upper-case digest never matches: fetched, refused, part file gone, target unchanged.
-  std::string upper = f.sha1;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto r = download_with_sha1(env.client, f.url, target, upper);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "hash mismatch for " + target.string());
-  EXPECT_FALSE(fs::exists(part_path(target)));
-  EXPECT_EQ(read_text(target), "fresh body");
-
-  // Size check: a corrupt file of the right size stays; another size is read, hashed and fetched.
-  write_text(target, std::string(f.size, '?'));
-  srv.clear_log();
-  ASSERT_TRUE(download_if_missing_or_bad_size(env.client, f.url, target, f.size, f.sha1));
-  EXPECT_EQ(srv.count("/f.bin"), 0u);
-  ASSERT_TRUE(download_if_missing_or_bad_size(env.client, f.url, target, f.size + 1, f.sha1));
-  EXPECT_EQ(srv.count("/f.bin"), 1u);
-  EXPECT_EQ(read_text(target), "fresh body");
-
-  // 404: no part file, the directory exists.
-  const fs::path missing = env.tmp.path() / "other/x.jar";
-  auto nf = download_with_sha1(env.client, srv.url("/nothing.jar"), missing, f.sha1);
-  ASSERT_FALSE(nf);
-  EXPECT_EQ(nf.error().kind(), LauncherError::Kind::Http);
-  EXPECT_TRUE(fs::is_directory(missing.parent_path()));
-  EXPECT_FALSE(fs::exists(part_path(missing)));
 }
 
 TEST(InstallVersion, StageFailures) {

@@ -1,9 +1,10 @@
-// The version list command and the manifest lookup, against a loopback manifest.
+// The manifest: its reading rules, then the version list command and the manifest lookup, against
+// a loopback manifest.
 #include <gtest/gtest.h>
 
 #include "config/version.hpp"
 #include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 #include "versions/manifest.hpp"
 
 using namespace testing_support;
@@ -25,12 +26,11 @@ const char* kManifest = R"({
 
 struct Fixture {
   FixtureServer srv;
-  TempDir tmp;
-  AppState state;
+  StateDir dir;
   Fixture() {
     Endpoints e;
     e.mojang_meta = srv.url("/meta");
-    state = *AppState::init_at(Paths(tmp.path() / "ZarviLauncher"), e);
+    EXPECT_TRUE(dir.start(e));
   }
 };
 
@@ -39,13 +39,13 @@ struct Fixture {
 TEST(ListVersions, FiltersByTypeInDocumentOrder) {
   Fixture f;
   f.srv.add_json(kManifestPath, kManifest);
-  auto releases = call(f.state, "list_versions", R"({"includeSnapshots": false})");
+  auto releases = call(f.dir.state(), "list_versions", R"({"includeSnapshots": false})");
   ASSERT_TRUE(releases.ok) << releases.json;
   EXPECT_EQ(
       releases.json,
       R"([{"id":"1.20.1","type":"release","url":"u2","time":"","releaseTime":"","sha1":"s2"}])");
 
-  auto all = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+  auto all = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
   ASSERT_TRUE(all.ok) << all.json;
   std::vector<std::string> ids;
   for (const auto& e : all.value())
@@ -75,7 +75,7 @@ TEST(ListVersions, Failures) {
     Fixture f;
     f.srv.add_json(kManifestPath, c.body);
     if (c.status != 200) f.srv.set_status(kManifestPath, c.status);
-    auto r = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+    auto r = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
     ASSERT_FALSE(r.ok) << c.body;
     EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
   }
@@ -86,7 +86,7 @@ TEST(ListVersions, OnlyOldVersionsGiveAnEmptyList) {
   f.srv.add_json(kManifestPath, R"({"latest":{"release":"a","snapshot":"b"},"versions":[)"
                                 R"({"id":"b1","type":"old_beta","url":"u","sha1":"s"},)"
                                 R"({"id":"a1","type":"old_alpha","url":"u","sha1":"s"}]})");
-  auto r = call(f.state, "list_versions", R"({"includeSnapshots": true})");
+  auto r = call(f.dir.state(), "list_versions", R"({"includeSnapshots": true})");
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(r.json, "[]");
 }
@@ -94,12 +94,39 @@ TEST(ListVersions, OnlyOldVersionsGiveAnEmptyList) {
 TEST(ResolveEntry, FirstExactMatch) {
   Fixture f;
   f.srv.add_json(kManifestPath, kManifest);
-  auto e = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "1.20.1");
+  auto e =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "1.20.1");
   ASSERT_TRUE(e) << e.error().text();
   EXPECT_EQ(e->url, "u2");
-  auto old = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "b1.7.3");
+  auto old =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "b1.7.3");
   ASSERT_TRUE(old);
-  auto upper = versions::install::resolve_entry(*f.state.client, *f.state.endpoints, "B1.7.3");
+  auto upper =
+      versions::install::resolve_entry(*f.dir.state().client, *f.dir.state().endpoints, "B1.7.3");
   ASSERT_FALSE(upper);
   EXPECT_EQ(upper.error().text(), "version not found: B1.7.3");
+}
+
+TEST(Manifest, ReadingRules) {
+  using namespace versions::manifest;
+  auto m = json::from_str<VersionManifest>(
+      R"({"latest":{"release":"r","snapshot":"s"},"extra":1,"versions":[)"
+      R"({"id":"a","type":"release","url":"u","sha1":"x","more":[]},)"
+      R"(["b","snapshot","u","t","rt","y"],)"
+      R"({"id":"c","type":{"old_beta":null},"url":"u","time":"t","releaseTime":"rt","sha1":"z"}]})");
+  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_EQ(m->versions.size(), 3u);
+  EXPECT_EQ(m->versions[0].time, "");
+  EXPECT_EQ(m->versions[1].release_time, "rt");
+  EXPECT_EQ(m->versions[2].type, VersionType::OldBeta);
+  EXPECT_EQ(json::dump_compact(m->versions[0].to_json()),
+            R"({"id":"a","type":"release","url":"u","time":"","releaseTime":"","sha1":"x"})");
+
+  const char* bad[] = {
+      R"({"versions":[]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"beta","url":"u","sha1":"x"}]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"release","url":"u","time":null,"sha1":"x"}]})",
+      R"({"latest":{"release":"r","snapshot":"s"},"versions":[["a","release","u","t","rt"]]})",
+  };
+  for (const char* doc : bad) EXPECT_FALSE(json::from_str<VersionManifest>(doc)) << doc;
 }

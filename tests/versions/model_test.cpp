@@ -1,10 +1,9 @@
-// Reading the version JSON, the asset index and the manifest: accepted forms and exact messages.
+// Reading the version JSON and the asset index: accepted forms and exact messages.
+#include "versions/model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "versions/manifest.hpp"
-#include "versions/model.hpp"
 
 using namespace versions;
 
@@ -157,28 +156,4 @@ TEST(AssetObject, FromValue) {
     auto o = AssetObject::from_value(idx->objects.at("x"));
     EXPECT_EQ(o ? "" : o.error().text(), c.error) << c.value;
   }
-}
-
-TEST(Manifest, ReadingRules) {
-  using namespace versions::manifest;
-  auto m = json::from_str<VersionManifest>(
-      R"({"latest":{"release":"r","snapshot":"s"},"extra":1,"versions":[)"
-      R"({"id":"a","type":"release","url":"u","sha1":"x","more":[]},)"
-      R"(["b","snapshot","u","t","rt","y"],)"
-      R"({"id":"c","type":{"old_beta":null},"url":"u","time":"t","releaseTime":"rt","sha1":"z"}]})");
-  ASSERT_TRUE(m) << m.error().text();
-  ASSERT_EQ(m->versions.size(), 3u);
-  EXPECT_EQ(m->versions[0].time, "");
-  EXPECT_EQ(m->versions[1].release_time, "rt");
-  EXPECT_EQ(m->versions[2].type, VersionType::OldBeta);
-  EXPECT_EQ(json::dump_compact(m->versions[0].to_json()),
-            R"({"id":"a","type":"release","url":"u","time":"","releaseTime":"","sha1":"x"})");
-
-  const char* bad[] = {
-      R"({"versions":[]})",
-      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"beta","url":"u","sha1":"x"}]})",
-      R"({"latest":{"release":"r","snapshot":"s"},"versions":[{"id":"a","type":"release","url":"u","time":null,"sha1":"x"}]})",
-      R"({"latest":{"release":"r","snapshot":"s"},"versions":[["a","release","u","t","rt"]]})",
-  };
-  for (const char* doc : bad) EXPECT_FALSE(json::from_str<VersionManifest>(doc)) << doc;
 }

@@ -11,7 +11,7 @@
 #include "auth/code_sign_in.hpp"
 #include "shell/auth_popup.hpp"
 #include "support/auth_fakes.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 using namespace testing_support;
 
@@ -58,15 +58,10 @@ GtkWindow* popup_window() {
 
 struct Env {
   MsFakes f;
-  TempDir dir;
-  AppState state;
+  StateDir dir;
   std::shared_ptr<WindowApp> app = std::make_shared<WindowApp>();
 
-  Env() {
-    auto st = AppState::init_at(Paths(dir.path()), f.endpoints);
-    EXPECT_TRUE(st.ok());
-    state = std::move(st).value();
-  }
+  Env() { EXPECT_TRUE(dir.start(f.endpoints)); }
   std::string redirect() const { return f.endpoints.ms_login + "/oauth20_desktop.srf"; }
 
   // Answers the authorize page with a 302 to the redirect, keeping the state (or replacing it).
@@ -103,7 +98,7 @@ struct Env {
                        *result = {ok, std::move(text)};
                        answered->store(true);
                      }};
-    ASSERT_TRUE(commands::dispatch_command(std::move(c), state, app));
+    ASSERT_TRUE(commands::dispatch_command(std::move(c), dir.state(), app));
     ASSERT_TRUE(pump_until([&] { return answered->load(); }));
     ASSERT_TRUE(result->first) << result->second;
     EXPECT_EQ(result->second, "null");
@@ -131,7 +126,7 @@ void expect_signed_in(Env& e, const std::string& code) {
   EXPECT_EQ(form_fields(tokens[0].body).at(2), (std::pair<std::string, std::string>{"code", code}));
   EXPECT_EQ(e.f.srv.count(kDesktopPath), 0u);  // the redirect page itself never loads
 
-  const auto file = e.dir.path() / "accounts.json";
+  const auto file = e.dir.root() / "accounts.json";
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -179,7 +174,7 @@ TEST(AuthWindow, WrongStateIsRefused) {
   EXPECT_EQ(events[0].name, "auth:error");
   EXPECT_EQ(events[0].payload, R"("invalid state in redirect")");
   EXPECT_EQ(e.f.srv.count(kTokenPath), 0u);
-  EXPECT_FALSE(std::filesystem::exists(e.dir.path() / "accounts.json"));
+  EXPECT_FALSE(std::filesystem::exists(e.dir.root() / "accounts.json"));
 }
 
 TEST(AuthWindow, ClosingByHandEmitsNothing) {
@@ -190,7 +185,7 @@ TEST(AuthWindow, ClosingByHandEmitsNothing) {
   gtk_window_close(popup_window());
   EXPECT_TRUE(pump_until([] { return !shell::auth_popup_is_open(); }));
   EXPECT_TRUE(e.app->events().empty());
-  EXPECT_TRUE(e.state.pending_verifier->lock()->has_value());
+  EXPECT_TRUE(e.dir.state().pending_verifier->lock()->has_value());
 
   // A later click starts over normally.
   e.authorize_by_302("AGAIN");

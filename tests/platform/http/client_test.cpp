@@ -1,3 +1,9 @@
+// The HTTP client: status errors with their reason texts, what goes on the wire, redirects and
+// the protocols it takes, bad and unreachable addresses, decoding, streaming, one client shared by
+// many requests; and its time and size limits: a trickling server ends a document and a file
+// transfer with an http: error, and a document may not grow past its cap.
+#include "platform/http/client.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +13,15 @@
 #include "config/version.hpp"
 #include "core/sha1.hpp"
 #include "platform/download_engine.hpp"
-#include "platform/http/client.hpp"
 #include "support/fixture_server.hpp"
 #include "support/support.hpp"
+
+namespace fs = std::filesystem;
 
 using testing_support::FixtureReply;
 using testing_support::FixtureServer;
 using testing_support::RecordedRequest;
+using testing_support::TempDir;
 
 namespace {
 
@@ -23,30 +31,17 @@ std::string pattern(std::size_t n) {
   return s;
 }
 
-}  // namespace
-
-TEST(Sha1, KnownDigests) {
-  struct Case {
-    std::string in, hex;
-  } cases[] = {
-      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(sha1_hex(c.in), c.hex);
-    Sha1 h;  // the same in pieces
-    for (std::size_t i = 0; i < c.in.size(); i += 4097)
-      h.update(std::string_view(c.in).substr(i, 4097));
-    EXPECT_EQ(h.hex_digest(), c.hex);
-  }
-  testing_support::TempDir dir;
-  testing_support::write_text(dir.path() / "f", "abc");
-  EXPECT_EQ(*sha1_file_hex(dir.path() / "f"), cases[1].hex);
-  auto missing = sha1_file_hex(dir.path() / "missing");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind(), LauncherError::Kind::Io);
+// Limits small enough for a test; the rules are the same as with the defaults.
+http::ClientOptions quick_limits() {
+  http::ClientOptions o;
+  o.document_timeout = std::chrono::milliseconds(800);
+  o.max_document_bytes = 4096;
+  o.min_transfer_bytes = 1000;
+  o.min_transfer_window = std::chrono::seconds(1);
+  return o;
 }
+
+}  // namespace
 
 TEST(HttpClient, StatusErrorsNameStatusAndAddress) {
   FixtureServer srv;
@@ -367,25 +362,75 @@ TEST(HttpClient, ConcurrentRequestsShareOneClient) {
   EXPECT_EQ(good.load(), 160);
 }
 
-TEST(HttpEncoding, FormAndUrl) {
+TEST(HttpLimits, DefaultsAreTheHouseRules) {
+  http::ClientOptions o;
+  EXPECT_EQ(o.document_timeout, std::chrono::seconds(60));
+  EXPECT_EQ(o.max_document_bytes, 64ull << 20);
+  EXPECT_EQ(o.min_transfer_bytes, 1000u);
+  EXPECT_EQ(o.min_transfer_window, std::chrono::seconds(30));
+  EXPECT_EQ(o.max_file_bytes, 1ull << 30);
+}
+
+TEST(HttpLimits, ATricklingServerEndsADocumentAndAFileTransfer) {
+  FixtureServer srv;
+  // 2.5 bytes a second: the whole body would take minutes.
+  auto doc = srv.add_json("/slow.json", std::string(400, ' ') + "{}");
+  srv.slow_body("/slow.json", 1, std::chrono::milliseconds(400));
+  http::Client client(quick_limits());
+  auto r = client.get(doc.url);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(
+      r.error().text().starts_with("http: error reading response body for url (" + doc.url + "): "))
+      << r.error().text();
+
+  TempDir dir;
+  auto file = srv.add_file("/slow.bin", std::string(400, 'x'));
+  srv.slow_body("/slow.bin", 1, std::chrono::milliseconds(400));
+  platform::DownloadJob job{file.url, dir.path() / "slow.bin", {}, file.sha1, {}, {}, {}};
+  Status st = platform::download(client, job);
+  ASSERT_FALSE(st.ok());
+  EXPECT_TRUE(st.error().text().starts_with("http: error reading response body for url (" +
+                                            file.url + "): "))
+      << st.error().text();
+  EXPECT_FALSE(fs::exists(dir.path() / "slow.bin"));
+  EXPECT_FALSE(fs::exists(dir.path() / "slow.part"));
+}
+
+TEST(HttpLimits, ADocumentLargerThanItsCapIsRefused) {
+  FixtureServer srv;
+  auto big = srv.add_json("/big.json", "[" + std::string(8000, ' ') + "]");
+  auto fits = srv.add_json("/fits.json", "[" + std::string(4000, ' ') + "]");
+  http::Client client(quick_limits());
+  auto r = client.get(big.url);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "http: error reading response body for url (" + big.url +
+                                  "): response body larger than 4096 bytes");
+  auto ok = client.get(fits.url);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->body.size(), 4002u);
+}
+
+TEST(HttpLimits, EndlessAndShortDocumentsAreRefused) {
+  FixtureServer srv;
+  http::Client client(quick_limits());
   struct Case {
-    std::string in, url, form;
+    std::string path;
+    std::function<void(const std::string&)> fault;
+    std::string error;  // after "http: error reading response body for url (<url>): "
   } cases[] = {
-      {"abcXYZ019", "abcXYZ019", "abcXYZ019"},
-      {"-._~", "-._~", "-._%7E"},
-      {"a b+c", "a%20b%2Bc", "a+b%2Bc"},
-      {"*/?&=#", "%2A%2F%3F%26%3D%23", "*%2F%3F%26%3D%23"},
-      {"ä", "%C3%A4", "%C3%A4"},
-      {"", "", ""},
+      {"/endless.json", [&](const std::string& p) { srv.endless_body(p, false); },
+       "response body larger than 4096 bytes"},
+      {"/endless-length.json", [&](const std::string& p) { srv.endless_body(p, true); },
+       "response body larger than 4096 bytes"},
+      {"/short.json", [&](const std::string& p) { srv.announce_length(p, 3000); }, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(http::url_encode(c.in), c.url) << c.in;
-    EXPECT_EQ(http::form_encode({{"k", c.in}}), "k=" + c.form) << c.in;
+    srv.add_json(c.path, "[" + std::string(1000, ' ') + "]");
+    c.fault(c.path);
+    auto r = client.get(srv.url(c.path));
+    ASSERT_FALSE(r) << c.path;
+    const std::string head =
+        "http: error reading response body for url (" + srv.url(c.path) + "): ";
+    EXPECT_TRUE(r.error().text().starts_with(head + c.error)) << r.error().text();
   }
-  EXPECT_EQ(
-      http::form_encode({{"client_id", "00ab"},
-                         {"scope", "XboxLive.signin offline_access"},
-                         {"redirect_uri", "https://x/y?z"}}),
-      "client_id=00ab&scope=XboxLive.signin+offline_access&redirect_uri=https%3A%2F%2Fx%2Fy%3Fz");
-  EXPECT_EQ(http::form_encode({}), "");
 }

@@ -1,9 +1,9 @@
-// list_accounts, set_active_account, remove_account and the device-code sign-in, through the
-// real dispatcher.
+// The account and sign-in commands through the real dispatcher: list_accounts,
+// set_active_account, remove_account and the device-code sign-in.
 #include <gtest/gtest.h>
 
 #include "support/auth_fakes.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 using namespace testing_support;
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -16,23 +16,20 @@ const std::string kSteve = "01234567-89ab-cdef-0123-456789abcdef";
 
 struct Env {
   MsFakes f;
-  TempDir dir;
-  AppState state;
+  StateDir dir;
 
   explicit Env(std::vector<std::string> uuids = {}) {
     auth::AccountStore s;
     for (auto& u : uuids)
       s.upsert({u, "name-" + u.substr(0, 1), "secret-mc", UtcTime{4'000'000'000, 0}, "secret-ms"});
-    EXPECT_TRUE(s.save(Paths(dir.path())).ok());
-    auto st = AppState::init_at(Paths(dir.path()), f.endpoints);
-    EXPECT_TRUE(st.ok());
-    state = std::move(st).value();
+    EXPECT_TRUE(s.save(dir.paths()).ok());
+    EXPECT_TRUE(dir.start(f.endpoints));
   }
   nlohmann::json file() const {
-    return nlohmann::json::parse(read_text(dir.path() / "accounts.json"));
+    return nlohmann::json::parse(read_text(dir.root() / "accounts.json"));
   }
   Reply run(const std::string& name, const std::string& args = "{}") {
-    return call(state, name, args);
+    return call(dir.state(), name, args);
   }
 };
 
@@ -213,10 +210,10 @@ TEST(DeviceCode, StartFailuresAndCancel) {
   auto r = e.run("auth_start");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(nlohmann::json::parse(r.json)["interval"], -5);
-  *e.state.pending_verifier->lock() = "state";
+  *e.dir.state().pending_verifier->lock() = "state";
   EXPECT_EQ(e.run("auth_cancel").json, "null");
-  EXPECT_FALSE(e.state.pending_device->lock()->has_value());
-  EXPECT_FALSE(e.state.pending_verifier->lock()->has_value());
+  EXPECT_FALSE(e.dir.state().pending_device->lock()->has_value());
+  EXPECT_FALSE(e.dir.state().pending_verifier->lock()->has_value());
   EXPECT_EQ(e.run("auth_poll").error(), "auth expired");
   EXPECT_EQ(e.run("auth_cancel").json, "null");
 }

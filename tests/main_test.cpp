@@ -1,11 +1,11 @@
-// Start-up of the real executable when the launcher state cannot be built: it ends with status
-// 101 and says why on standard error, before any window exists.
+// Start-up of the real executable: when the launcher state cannot be built it ends with status
+// 101 and says why on standard error, before any window exists; a second launcher on the same data
+// directory ends with its message and writes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,30 +182,6 @@ TEST(StartUp, NothingInTheDataDirectoryLetsASecondLauncherIn) {
     r.after(root);
     expect_second_launcher_kept_out(xdg.path(), root);
   }
-}
-
-// A lock that cannot be taken for another reason than another launcher is no lock at all.
-TEST(StartUp, ALockThatCannotBeTakenIsNotHeld) {
-  TempDir xdg;
-  const fs::path root = xdg.path() / "ZarviLauncher";
-  fs::create_directories(root);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  // No descriptor left to open the directory with: the limit is the lowest free one.
-  int lowest_free = 0;
-  while (::fcntl(lowest_free, F_GETFD) != -1) ++lowest_free;
-  rlimit none = old;
-  none.rlim_cur = static_cast<rlim_t>(lowest_free);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  const paths::DataLock lock = paths::lock_data_dir(root);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
-  EXPECT_EQ(lock.state, paths::DataLock::State::Unavailable);
-  ASSERT_TRUE(lock.error);
-  EXPECT_EQ(lock.error->os_code(), EMFILE);
-  // A directory that cannot be made is the state's own failure at start-up.
-  write_text(xdg.path() / "file", "x");
-  const paths::DataLock no_dir = paths::lock_data_dir(xdg.path() / "file" / "ZarviLauncher");
-  EXPECT_EQ(no_dir.state, paths::DataLock::State::NoDirectory);
 }
 
 }  // namespace

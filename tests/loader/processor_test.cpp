@@ -1,11 +1,9 @@
-// The loaders' pure rules: coordinates, build choice, progress cadence, processor arguments.
+// The installer's processors and library entries: which processors run, their class path and
+// arguments, the JVM argument tokens, a jar's main class and the library specs.
+#include "loader/processor.hpp"
+
 #include <gtest/gtest.h>
 
-#include "config/endpoints.hpp"
-#include "loader/fabric.hpp"
-#include "loader/maven.hpp"
-#include "loader/modded.hpp"
-#include "loader/processor.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -30,151 +28,6 @@ modded::Processor processor(const std::string& text) {
 std::optional<LibSpec> lib_spec(const std::string& text) {
   auto entry = json::read_loose<modded::LibraryEntry>(parse(text));
   return entry ? LibSpec::from_value(*entry) : std::nullopt;
-}
-
-TEST(LoaderRules, MavenCoordsToUrl) {
-  Endpoints e;
-  e.fabric_maven = "https://fabric.example/";
-  e.quilt_maven = "https://quilt.example/repository/release/";
-  struct Case {
-    bool quilt;
-    std::string coords;
-    std::optional<std::string> base;
-    std::string path, url, error;
-  } cases[] = {
-      {false,
-       "a.b.c:lib:1.0",
-       {},
-       "a/b/c/lib/1.0/lib-1.0.jar",
-       "https://fabric.example/a/b/c/lib/1.0/lib-1.0.jar",
-       ""},
-      {true,
-       "a.b.c:lib:1.0",
-       {},
-       "a/b/c/lib/1.0/lib-1.0.jar",
-       "https://quilt.example/repository/release/a/b/c/lib/1.0/lib-1.0.jar",
-       ""},
-      {false, "a.b.c:lib:1.0:natives", "https://m.example///", "a/b/c/lib/1.0/lib-1.0-natives.jar",
-       "https://m.example/a/b/c/lib/1.0/lib-1.0-natives.jar", ""},
-      {false, "a:b:1:c:zip", "", "a/b/1/b-1-c.jar", "/a/b/1/b-1-c.jar", ""},  // fifth part ignored
-      {false, "a:b", {}, "", "", "bad maven coords: a:b"},
-      {false, "a:..:1", {}, "", "", "bad maven coords: a:..:1"},
-      {false, "/abs:x:1", {}, "", "", "bad maven coords: /abs:x:1"},
-      {false, "a:b:..", {}, "", "", "bad maven coords: a:b:.."},
-  };
-  for (const auto& c : cases) {
-    auto r = c.quilt ? quilt::maven_coords_to_url(e, c.coords, c.base)
-                     : fabric::maven_coords_to_url(e, c.coords, c.base);
-    if (!c.error.empty()) {
-      ASSERT_FALSE(r) << c.coords;
-      EXPECT_EQ(r.error().text(), c.error);
-      continue;
-    }
-    ASSERT_TRUE(r) << c.coords << ": " << r.error().text();
-    EXPECT_EQ(r->path, c.path);
-    EXPECT_EQ(r->url, c.url);
-  }
-}
-
-TEST(LoaderRules, MavenCoordsToPathAndLibraryFile) {
-  struct Case {
-    std::string coords, path;
-    bool inside;
-  } cases[] = {
-      {"a.b:c:1", "a/b/c/1/c-1.jar", true},
-      {"a.b:c:1:x", "a/b/c/1/c-1-x.jar", true},
-      {"a.b:c:1@zip", "a/b/c/1/c-1.zip", true},
-      {"a.b:c:1:mappings@txt", "a/b/c/1/c-1-mappings.txt", true},
-      {"a.b:c:1:x:tar", "a/b/c/1/c-1-x.tar", true},
-      {"a:b", "a:b", true},  // fewer than three parts: the name itself
-      {"a", "a", true},
-      {"..", "..", false},
-      {"", "", false},
-      {"a\\b", "a\\b", false},
-      {"..:c:1", "///c/1/c-1.jar", false},
-      {"a:..:1", "a/../1/..-1.jar", false},
-      {"a:b:1:x@../../x", "a/b/1/b-1-x.../../x", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(modded::maven_coords_to_path(c.coords), c.path) << c.coords;
-    auto f = modded::library_file("/data/libraries", c.coords);
-    EXPECT_EQ(bool(f), c.inside) << c.coords;
-    if (f) {
-      EXPECT_EQ(f->string(), "/data/libraries/" + c.path);
-    } else {
-      EXPECT_EQ(f.error().text(), "bad maven coords: " + c.coords);
-    }
-  }
-}
-
-TEST(LoaderRules, FabricAndQuiltChoice) {
-  Endpoints e;
-  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
-  struct Case {
-    const Flavour* f;
-    std::vector<LoaderEntry> list;
-    std::optional<std::string> want;
-  } cases[] = {
-      {&fab, {{"0.16.0", false}, {"0.15.7", true}, {"0.15.6", true}}, "0.15.7"},
-      {&fab, {{"0.16.0", false}}, std::nullopt},
-      {&fab, {}, std::nullopt},
-      {&quilt, {{"0.27.0-beta.1"}, {"0.26.4-pre.2"}, {"0.26.3"}}, "0.26.3"},
-      {&quilt, {{"0.27.0-rc.1"}, {"0.26.3"}}, "0.27.0-rc.1"},
-      {&quilt, {{"0.27.0-Beta.1"}}, "0.27.0-Beta.1"},
-      {&quilt, {{"1.0-prerelease"}, {"0.9-betafix"}}, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(choose_loader(*c.f, c.list), c.want);
-  EXPECT_EQ(std::string(fab.no_loader), "no stable Fabric loader");
-  EXPECT_EQ(std::string(quilt.no_loader), "no stable Quilt loader");
-}
-
-TEST(LoaderRules, MainClassOfProfile) {
-  Endpoints e;
-  auto fab = fabric_flavour(e), quilt = quilt_flavour(e);
-  EXPECT_EQ(main_class_of(fab, parse(R"("x.Main")")), "x.Main");
-  EXPECT_EQ(main_class_of(fab, parse(R"({"client":"c.Main","server":"s"})")), "c.Main");
-  EXPECT_EQ(main_class_of(fab, parse(R"({"client":3})")),
-            "net.fabricmc.loader.impl.launch.knot.KnotClient");
-  EXPECT_EQ(main_class_of(quilt, parse("null")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
-  EXPECT_EQ(main_class_of(quilt, parse("[]")), "org.quiltmc.loader.impl.launch.knot.KnotClient");
-}
-
-TEST(LoaderRules, FabricLibraryReportCadence) {
-  auto due = [](std::size_t total) {
-    std::vector<std::size_t> out;
-    for (std::size_t d = 1; d <= total; ++d)
-      if (fabric_report_due(d, total)) out.push_back(d);
-    return out;
-  };
-  EXPECT_EQ(due(5), (std::vector<std::size_t>{2, 4, 5}));
-  EXPECT_EQ(due(4), (std::vector<std::size_t>{2, 4}));
-  EXPECT_EQ(due(1), (std::vector<std::size_t>{1}));
-  EXPECT_EQ(due(0), (std::vector<std::size_t>{}));
-}
-
-TEST(LoaderRules, ForgeAndNeoForgeBuilds) {
-  std::map<std::string, std::string> both = {{"1.20.1-latest", "47.2.5"},
-                                             {"1.20.1-recommended", "47.2.0"}};
-  EXPECT_EQ(modded::choose_forge_build(both, "1.20.1"), "47.2.0");
-  EXPECT_EQ(modded::choose_forge_build({{"1.20.1-latest", "47.2.5"}}, "1.20.1"), "47.2.5");
-  EXPECT_EQ(modded::choose_forge_build(both, "1.20"), std::nullopt);
-
-  struct Case {
-    std::vector<std::string> versions;
-    std::string mc;
-    std::optional<std::string> want;
-  } cases[] = {
-      {{"20.4.1", "20.4.2", "20.4.3-beta", "20.5.1"}, "1.20.4", "20.4.2"},
-      {{"20.4.1-beta", "20.4.2-beta"}, "1.20.4", "20.4.2-beta"},
-      // 1.21 means 21.0.x only: the 21.1 builds are for 1.21.1.
-      {{"21.0.1", "21.0.2", "21.1.5", "21.4.1"}, "1.21", "21.0.2"},
-      {{"21.1.5"}, "1.21", std::nullopt},
-      {{"21.1.5", "21.1.7"}, "1.21.1", "21.1.7"},
-      {{"24w14a.1", "24w14a.2-beta"}, "24w14a", "24w14a.1"},
-      {{"20.4.1"}, "1.19.2", std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(modded::choose_neoforge_version(c.versions, c.mc), c.want) << c.mc;
 }
 
 TEST(LoaderRules, ProcessorSides) {
@@ -313,26 +166,6 @@ TEST(LoaderRules, LibSpecFromEntry) {
     EXPECT_EQ(r->path, c.want->path);
     EXPECT_EQ(r->url, c.want->url);
     EXPECT_EQ(r->sha1, c.want->sha1);
-  }
-}
-
-TEST(LoaderRules, InstallerStepThatCannotFinish) {
-  struct Case {
-    std::string what;
-    std::function<Status()> step;
-    std::string error;
-  } cases[] = {
-      {"installer extract", [] { return Status(); }, ""},
-      {"installer payload", [] { return Status(LauncherError::other("its own")); }, "its own"},
-      {"installer extract", []() -> Status { throw std::runtime_error("out of room"); },
-       "installer extract: out of room"},
-      {"installer payload", []() -> Status { throw std::bad_alloc(); },
-       "installer payload: std::bad_alloc"},
-      {"data extract", []() -> Status { throw 7; }, "data extract: the step failed"},
-  };
-  for (const auto& c : cases) {
-    Status st = modded::installer_step(c.what, c.step);
-    EXPECT_EQ(st ? "" : st.error().text(), c.error) << c.what;
   }
 }
 

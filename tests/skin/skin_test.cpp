@@ -1,10 +1,91 @@
-// skin_current, skin_upload and skin_reset against loopback session and Minecraft services.
+// Strict Base64, the session-server records, and skin_current, skin_upload and skin_reset against
+// loopback session and Minecraft services.
+#include "skin/skin.hpp"
+
 #include <gtest/gtest.h>
 
 #include "config/version.hpp"
 #include "support/auth_fakes.hpp"
 #include "support/raw_capture.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
+
+TEST(Base64, StrictDecoding) {
+  struct Case {
+    std::string in;
+    std::string out_or_error;
+    bool ok;
+  } cases[] = {
+      {"", "", true},
+      {"Zg==", "f", true},
+      {"Zm8=", "fo", true},
+      {"Zm9v", "foo", true},
+      {"Zm9vYmFy", "foobar", true},
+      {"+/+/", "\xfb\xff\xbf", true},
+      {"Zg", "Invalid padding", false},
+      {"Zm8", "Invalid padding", false},
+      {"Zm9vYg", "Invalid padding", false},
+      {"Zm8==", "Invalid symbol 61, offset 3.", false},
+      {"Zg=", "Invalid padding", false},
+      {"Z===", "Invalid symbol 61, offset 1.", false},
+      {"====", "Invalid symbol 61, offset 0.", false},
+      {"Zg=a", "Invalid symbol 61, offset 2.", false},
+      {"Zg==Zg==", "Invalid symbol 61, offset 2.", false},
+      {"Zm9vY", "Invalid input length: 5", false},
+      {"Zm9v\n", "Invalid symbol 10, offset 4.", false},
+      {"Zm 9v", "Invalid symbol 32, offset 2.", false},
+      {"Zm9v Zm9v", "Invalid symbol 32, offset 4.", false},
+      {"Zh==", "Invalid last symbol 104, offset 1.", false},
+      {"Zm9=", "Invalid last symbol 57, offset 2.", false},
+      {"data:image/png;base64,iVBORw0KGgo=", "Invalid symbol 58, offset 4.", false},
+      {"Zm9v-_==", "Invalid symbol 45, offset 4.", false},
+  };
+  for (const auto& c : cases) {
+    auto r = skin::base64_decode(c.in);
+    ASSERT_EQ(r.ok(), c.ok) << c.in;
+    if (c.ok)
+      EXPECT_EQ(*r, c.out_or_error) << c.in;
+    else
+      EXPECT_EQ(r.error().payload(), c.out_or_error) << c.in;
+  }
+}
+
+TEST(SkinRecords, ArrayFormsAndMessages) {
+  struct Case {
+    std::string text;
+    std::string error;  // empty: reads
+  } cases[] = {
+      {R"({"textures":{"SKIN":{"url":"u","metadata":{"model":"slim"}},"CAPE":{}}})", ""},
+      {R"([[["u"]]])", ""},
+      {R"([[["u",["slim"]]]])", ""},
+      {R"([[null]])", ""},
+      {R"({"textures":{}})", ""},
+      {R"([[]])", "invalid length 0, expected struct Textures with 1 element"},
+      {R"([[[]]])", "invalid length 0, expected struct SkinTexture with 2 elements"},
+      {R"([])", "invalid length 0, expected struct TexturesPayload with 1 element"},
+      {R"({"textures":{"SKIN":{"metadata":{}}}})", "missing field `url`"},
+      {R"({"textures":{"SKIN":{"url":"a","url":"b"}}})", "duplicate field `url`"},
+      {R"({"textures":"x"})", "invalid type: string \"x\", expected struct Textures"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::from_str<skin::TexturesPayload>(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok()) << c.text << ": " << r.error().text();
+    } else {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error().payload(), c.error) << c.text;
+    }
+  }
+  auto p = json::from_str<skin::SessionProfile>(R"([[]])");
+  ASSERT_TRUE(p.ok());
+  auto short_profile = json::from_str<skin::SessionProfile>(R"([])");
+  ASSERT_FALSE(short_profile.ok());
+  EXPECT_EQ(short_profile.error().payload(),
+            "invalid length 0, expected struct SessionProfile with 1 element");
+  auto short_prop = json::from_str<skin::SessionProfile>(R"([[["textures"]]])");
+  ASSERT_FALSE(short_prop.ok());
+  EXPECT_EQ(short_prop.error().payload(),
+            "invalid length 1, expected struct SessionProperty with 2 elements");
+}
 
 using namespace testing_support;
 
@@ -19,16 +100,13 @@ std::string b64(const std::string& in) {
 
 struct Env {
   MsFakes f;
-  TempDir dir;
-  AppState state;
+  StateDir dir;
 
   explicit Env(UtcTime expiry = UtcTime{4'000'000'000, 0}) {
     auth::AccountStore s;
     s.upsert({kUuid, "Steve", "mc-stored", expiry, "ms-stored"});
-    EXPECT_TRUE(s.save(Paths(dir.path())).ok());
-    auto st = AppState::init_at(Paths(dir.path()), f.endpoints);
-    EXPECT_TRUE(st.ok());
-    state = std::move(st).value();
+    EXPECT_TRUE(s.save(dir.paths()).ok());
+    EXPECT_TRUE(dir.start(f.endpoints));
   }
   void profile(const std::string& properties) {
     f.srv.add_json(std::string(kSession) + "/session/minecraft/profile/" + kId,
@@ -38,7 +116,7 @@ struct Env {
     return R"([{"name":"textures","value":")" + b64(payload) + R"(","signature":"sig"}])";
   }
   Reply run(const std::string& name, const nlohmann::json& args) {
-    return call(state, name, args.dump());
+    return call(dir.state(), name, args.dump());
   }
 };
 
@@ -134,8 +212,8 @@ TEST(SkinUpload, SendsTheImageAsMultipartWithTheBearerToken) {
   for (const std::string& png : {std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11), std::string()}) {
     Env e;
     RawCapture raw;  // keeps the multipart body as sent
-    e.state.endpoints = std::make_shared<const Endpoints>([&] {
-      Endpoints changed = *e.state.endpoints;
+    e.dir.state().endpoints = std::make_shared<const Endpoints>([&] {
+      Endpoints changed = *e.dir.state().endpoints;
       changed.mc_services = raw.url("/mc");
       return changed;
     }());
@@ -213,7 +291,7 @@ TEST(SkinReset, DeletesWithTheRefreshedToken) {
   EXPECT_EQ(reqs[0].header("Authorization"), "Bearer mc-token-2");
   EXPECT_EQ(reqs[0].body, "");
   // The refresh was saved before the skin request.
-  auto file = nlohmann::json::parse(read_text(e.dir.path() / "accounts.json"));
+  auto file = nlohmann::json::parse(read_text(e.dir.root() / "accounts.json"));
   EXPECT_EQ(file["accounts"][0]["mc_access_token"], "mc-token-2");
   EXPECT_EQ(e.f.paths().front(), kTokenPath);
 }

@@ -11,7 +11,7 @@
 #include "support/fake_mojang.hpp"
 #include "support/fixture_server.hpp"
 #include "support/loader_fixtures.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 namespace {
 
@@ -49,10 +49,9 @@ MojangLayout game_layout(const std::string& java_component, int java_major) {
 }
 
 struct World {
-  TempDir dir;
   FakeMojang mojang;
   FixtureServer& srv = *mojang.srv;
-  AppState state;
+  StateDir dir;
   std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
   std::string id;
 
@@ -63,27 +62,27 @@ struct World {
     e.java_runtime_index = srv.url("/runtime");
     e.community_host = "play.zarvi.test";
     if (adjust) adjust(e);
-    auto st = AppState::init_at(Paths(dir.path() / "data"), e);
-    EXPECT_TRUE(st) << st.error().text();
-    state = std::move(st).value();
+    EXPECT_TRUE(dir.start(e));
     {
-      auto accounts = state.account_store->lock();
+      auto accounts = dir.state().account_store->lock();
       accounts->upsert(auth::ms::Account{"0f0e0d0c-0000-4000-8000-000000000001", "Steve", kToken,
                                          UtcTime::now().plus_seconds(3600), "refresh"});
     }
-    auto store = state.instance_store->lock();
+    auto store = dir.state().instance_store->lock();
     id = store->create("Test", "1.20.1", 128, 256).id.text();
-    EXPECT_TRUE(store->save(*state.paths));
+    EXPECT_TRUE(store->save(*dir.state().paths));
   }
 
-  fs::path game_dir() const { return state.paths->instance_dir(testing_support::plain(id)); }
+  fs::path game_dir() const { return dir.state().paths->instance_dir(testing_support::plain(id)); }
   void mode(const std::string& m) { write_text(game_dir() / "mode", m); }
   Reply launch(const std::string& extra = "") { return launch_async(extra).wait(); }
   PendingCall launch_async(const std::string& extra = "") {
-    return call_async(state, "launch_instance", "{\"instanceId\":\"" + id + "\"" + extra + "}",
-                      app);
+    return call_async(dir.state(), "launch_instance",
+                      "{\"instanceId\":\"" + id + "\"" + extra + "}", app);
   }
-  Reply stop() { return call(state, "stop_instance", "{\"instanceId\":\"" + id + "\"}", app); }
+  Reply stop() {
+    return call(dir.state(), "stop_instance", "{\"instanceId\":\"" + id + "\"}", app);
+  }
   std::vector<nlohmann::json> events(const std::string& name) const {
     std::vector<nlohmann::json> out;
     for (const auto& e : app->events_named(name)) out.push_back(nlohmann::json::parse(e.payload));
@@ -121,7 +120,7 @@ TEST(LaunchE2E, PlaysWithSystemJava) {
   EXPECT_EQ(head, (std::vector<std::string>{"game: started", "arg: --username", "arg: Steve",
                                             "arg: --accessToken", "arg: ********", "arg: --version",
                                             "arg: 1.20.1"}));
-  EXPECT_EQ(out[7], "cp: " + (w.state.paths->root() / "versions/1.20.1/1.20.1.jar").string());
+  EXPECT_EQ(out[7], "cp: " + (w.dir.state().paths->root() / "versions/1.20.1/1.20.1.jar").string());
   EXPECT_EQ(out.back(), "game: exiting");
   for (const auto& e : w.app->events()) EXPECT_EQ(e.payload.find(kToken), std::string::npos);
   // The game ran in its own directory.
@@ -133,10 +132,10 @@ TEST(LaunchE2E, PlaysWithSystemJava) {
   for (auto& p : progress) EXPECT_EQ(p["instance_id"], w.id);
   EXPECT_EQ(progress.front()["stage"], "manifest");
   // last_played reached instances.json.
-  auto stored = nlohmann::json::parse(read_text(w.state.paths->root() / "instances.json"));
+  auto stored = nlohmann::json::parse(read_text(w.dir.state().paths->root() / "instances.json"));
   EXPECT_TRUE(stored["instances"][0]["last_played"].is_string());
   // Installed now: the second launch only reads the version.
-  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
+  EXPECT_TRUE(wait_until([&] { return w.dir.state().running_games->lock()->empty(); }));
   w.app = std::make_shared<RecordingApp>();
   w.mode("exit:3");
   ASSERT_TRUE(w.launch().ok);
@@ -157,7 +156,7 @@ TEST(LaunchE2E, OutputModes) {
 
   // A line that is not UTF-8 silences standard error, while the game (which writes far more
   // than a pipe holds after it) goes on and ends normally.
-  EXPECT_TRUE(wait_until([&] { return w.state.running_games->lock()->empty(); }));
+  EXPECT_TRUE(wait_until([&] { return w.dir.state().running_games->lock()->empty(); }));
   w.app = std::make_shared<RecordingApp>();
   w.mode("badutf8");
   ASSERT_TRUE(w.launch().ok);
@@ -188,21 +187,22 @@ TEST(LaunchE2E, StopAndOneGamePerInstance) {
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.error(), "instance already running: " + w.id);
   // A running game's instance is not deleted: its folder and its entry stay.
-  auto del = call(w.state, "delete_instance", "{\"id\":\"" + w.id + "\"}", w.app);
+  auto del = call(w.dir.state(), "delete_instance", "{\"id\":\"" + w.id + "\"}", w.app);
   EXPECT_FALSE(del.ok);
   EXPECT_EQ(del.error(), "instance already running: " + w.id);
-  EXPECT_TRUE(fs::is_directory(w.state.paths->instance_dir(testing_support::plain(w.id))));
-  EXPECT_NE(w.state.instance_store->lock()->get(w.id), nullptr);
-  auto stop = call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app);
+  EXPECT_TRUE(fs::is_directory(w.dir.state().paths->instance_dir(testing_support::plain(w.id))));
+  EXPECT_NE(w.dir.state().instance_store->lock()->get(w.id), nullptr);
+  auto stop = call(w.dir.state(), "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app);
   ASSERT_TRUE(stop.ok);
   EXPECT_EQ(stop.json, "null");
   // The entry is gone when Stop answers, so Play right after it is not refused.
-  EXPECT_TRUE(w.state.running_games->lock()->empty());
+  EXPECT_TRUE(w.dir.state().running_games->lock()->empty());
   EXPECT_EQ(w.exit_code(), -1000);
   EXPECT_EQ(w.events("game:exit").size(), 1u);
   // Stopping nothing answers null and emits nothing.
   auto before = w.app->events().size();
-  EXPECT_EQ(call(w.state, "stop_instance", "{\"instanceId\":\"nothing\"}", w.app).json, "null");
+  EXPECT_EQ(call(w.dir.state(), "stop_instance", "{\"instanceId\":\"nothing\"}", w.app).json,
+            "null");
   EXPECT_EQ(w.app->events().size(), before);
 }
 
@@ -246,18 +246,18 @@ TEST(LaunchE2E, BadInput) {
        "invalid server host: -Dx=y"},
   };
   for (const auto& c : cases) {
-    auto r = call(w.state, "launch_instance", c.args, w.app);
+    auto r = call(w.dir.state(), "launch_instance", c.args, w.app);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error(), c.error) << c.name;
   }
   {
-    auto accounts = w.state.account_store->lock();
+    auto accounts = w.dir.state().account_store->lock();
     accounts->active_uuid.reset();
   }
   auto r = w.launch();
   EXPECT_EQ(r.error(), "no account selected");
   EXPECT_TRUE(w.events("game:exit").empty());
-  EXPECT_TRUE(w.state.running_games->lock()->empty());  // nothing stays reserved
+  EXPECT_TRUE(w.dir.state().running_games->lock()->empty());  // nothing stays reserved
 }
 
 TEST(LaunchE2E, NoJavaAnywhere) {
@@ -269,7 +269,7 @@ TEST(LaunchE2E, NoJavaAnywhere) {
   auto r = w.launch();
   java::set_candidate_source({});
   EXPECT_EQ(r.error(), "no compatible java found");
-  EXPECT_TRUE(w.state.running_games->lock()->empty());
+  EXPECT_TRUE(w.dir.state().running_games->lock()->empty());
 }
 
 TEST(LaunchE2E, PlaysWithDownloadedJava) {
@@ -291,7 +291,7 @@ TEST(LaunchE2E, PlaysWithDownloadedJava) {
   java::set_candidate_source({});
   ASSERT_TRUE(r.ok) << r.json;
   EXPECT_EQ(w.exit_code(), 0);
-  EXPECT_TRUE(fs::exists(w.state.paths->java() / "java-runtime-gamma/bin/java"));
+  EXPECT_TRUE(fs::exists(w.dir.state().paths->java() / "java-runtime-gamma/bin/java"));
   std::vector<std::string> stages;
   for (auto& p : w.events("install:progress"))
     if (p["stage"].get<std::string>().rfind("java", 0) == 0)
@@ -312,7 +312,7 @@ TEST(LaunchE2E, CosmeticsLeaveFabricInstancesOnly) {
   for (Loader loader : {Loader::Fabric, Loader::Quilt}) {
     World w;
     {
-      auto store = w.state.instance_store->lock();
+      auto store = w.dir.state().instance_store->lock();
       store->get_mut(w.id)->loader = loader;
     }
     auto mods = w.game_dir() / "mods";
@@ -331,15 +331,15 @@ TEST(LaunchE2E, CosmeticsLeaveFabricInstancesOnly) {
 TEST(LaunchE2E, GameStaysStoppableWhenLastPlayedCannotBeWritten) {
   World w;
   w.mode("sleep");
-  auto store_file = w.state.paths->root() / "instances.json";
+  auto store_file = w.dir.state().paths->root() / "instances.json";
   fs::remove(store_file);
   fs::create_directories(store_file / "blocker");  // the store's rename now fails
   auto r = w.launch();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error().rfind("io: ", 0), 0u) << r.error();
   ASSERT_TRUE(wait_until([&] { return w.has_line("stdout", "game: sleeping"); }));
-  ASSERT_EQ(w.state.running_games->lock()->count(w.id), 1u);
-  ASSERT_TRUE(call(w.state, "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app).ok);
+  ASSERT_EQ(w.dir.state().running_games->lock()->count(w.id), 1u);
+  ASSERT_TRUE(call(w.dir.state(), "stop_instance", "{\"instanceId\":\"" + w.id + "\"}", w.app).ok);
   EXPECT_EQ(w.exit_code(), -1000);
 }
 
@@ -379,12 +379,12 @@ TEST(LaunchE2E, StopWhilePreparingEndsTheLaunchBeforeItsGame) {
     auto fx = add_loader_services(w.srv, loaders);
     nlohmann::json bases = nlohmann::json::object();
     for (const auto& [k, v] : fx.bases) bases[k] = v;
-    Endpoints e = *w.state.endpoints;
+    Endpoints e = *w.dir.state().endpoints;
     ASSERT_TRUE(e.apply_overrides(bases.dump()));
-    w.state.endpoints = std::make_shared<const Endpoints>(e);
-    w.state.instance_store->lock()->get_mut(w.id)->loader = step.loader;
+    w.dir.state().endpoints = std::make_shared<const Endpoints>(e);
+    w.dir.state().instance_store->lock()->get_mut(w.id)->loader = step.loader;
     if (step.on_sign_in) {
-      auto accounts = w.state.account_store->lock();
+      auto accounts = w.dir.state().account_store->lock();
       accounts->upsert(auth::ms::Account{"0f0e0d0c-0000-4000-8000-000000000001", "Steve", kToken,
                                          UtcTime::now().plus_seconds(-60), "refresh"});
     }
@@ -406,7 +406,7 @@ TEST(LaunchE2E, StopWhilePreparingEndsTheLaunchBeforeItsGame) {
     EXPECT_TRUE(w.events("game:log").empty());
     EXPECT_TRUE(w.events("game:exit").empty());
     EXPECT_FALSE(fs::exists(w.game_dir() / "logs/latest.log"));
-    EXPECT_TRUE(w.state.running_games->lock()->empty());
+    EXPECT_TRUE(w.dir.state().running_games->lock()->empty());
   }
 }
 
@@ -422,7 +422,9 @@ TEST(LaunchE2E, AStopRacingTheStartNeverLeavesTheGameRunning) {
     auto launch = w.launch_async();
     // The Stop comes once the launch holds the instance's place (or has answered already), a
     // little later in each round, so that it meets the launch at every point of its way.
-    auto placed = [&] { return launch.answered() || w.state.running_games->lock()->count(w.id); };
+    auto placed = [&] {
+      return launch.answered() || w.dir.state().running_games->lock()->count(w.id);
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!placed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_TRUE(placed());
@@ -437,7 +439,7 @@ TEST(LaunchE2E, AStopRacingTheStartNeverLeavesTheGameRunning) {
       EXPECT_EQ(r.error(), "launch cancelled");
       EXPECT_TRUE(w.events("game:log").empty());
     }
-    if (!wait_until([&] { return w.state.running_games->lock()->empty(); })) {
+    if (!wait_until([&] { return w.dir.state().running_games->lock()->empty(); })) {
       ADD_FAILURE() << "a game runs on after its Stop";
       w.stop();
     }

@@ -1,24 +1,30 @@
-// Odd things in the place of the files the launcher reads from an instance folder: a FIFO (which
-// would block an open or a read for ever) and a link to /dev/zero (which never ends), and files
-// larger than what is read of them. Each command answers at once, with what its rule gives for an
-// unreadable file.
+// The file rules: the I/O error of a read, atomic writes under the user's umask, the copy kept
+// of a store file that does not parse, and odd things in the place of the files the launcher reads
+// from an instance folder: a FIFO (which would block an open or a read for ever) and a link to
+// /dev/zero (which never ends), and files larger than what is read of them. Each command answers
+// at once, with what its rule gives for an unreadable file.
+#include "core/fs.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "mods/meta.hpp"
 #include "support/fixture_server.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 #include "tuning/option_file.hpp"
 
 namespace fs = std::filesystem;
 using J = nlohmann::json;
 using testing_support::call;
 using testing_support::FixtureServer;
+using testing_support::mode_of;
 using testing_support::read_text;
 using testing_support::Reply;
-using testing_support::TempDir;
+using testing_support::StateDir;
 using testing_support::write_text;
 
 namespace {
@@ -29,24 +35,71 @@ constexpr const char* kId = "inst";
 // A data directory with one instance folder, the tuning commands unlocked, and a loopback server
 // for the downloads.
 struct World {
-  TempDir tmp;
   FixtureServer srv;
-  std::unique_ptr<AppState> state;
-  fs::path root = tmp.path() / "ZarviLauncher";
-  fs::path inst = root / "instances" / kId;
+  StateDir dir;
+  fs::path inst = dir.root() / "instances" / kId;
 
   World() {
-    auto s = AppState::init_at(Paths(root));
-    EXPECT_TRUE(s.ok()) << s.error().text();
-    state = std::make_unique<AppState>(std::move(s).value());
-    state->tuning_access = std::make_shared<tuning::AccessGate>(std::string(kCode));
+    EXPECT_TRUE(dir.start());
+    dir.state().tuning_access = std::make_shared<tuning::AccessGate>(std::string(kCode));
     EXPECT_EQ(cmd("tuning_check_password", {{"password", kCode}}).json, "true");
     fs::create_directories(inst);
   }
   Reply cmd(const char* name, const J& args = {{"instanceId", kId}}) {
-    return call(*state, name, args.dump());
+    return call(dir.state(), name, args.dump());
   }
 };
+
+struct Stores : ::testing::Test, StateDir {};
+
+TEST_F(Stores, StoreFilesKeepTheUsersUmask) {
+  auto state = init();
+  ASSERT_TRUE(state.ok());
+  struct Case {
+    mode_t umask;
+    mode_t settings, accounts;
+  } cases[] = {{022, 0644, 0600}, {077, 0600, 0600}, {002, 0664, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    mode_t old = ::umask(c.umask);
+    auto saved = call(*state, "save_settings",
+                      R"({"settings":{"default_min_ram_mb":512,)"
+                      R"("default_max_ram_mb":2048,"java_path":null,)"
+                      R"("gc":"g1","aikar_flags":false,"fast_start":false}})");
+    Status st = state->account_store->lock()->save(*state->paths);
+    ::umask(old);
+    ASSERT_TRUE(saved.ok) << saved.json;
+    ASSERT_TRUE(st.ok());
+    EXPECT_EQ(mode_of(root() / "settings.json"), c.settings);
+    EXPECT_EQ(mode_of(root() / "accounts.json"), c.accounts);
+  }
+}
+
+TEST_F(Stores, OneCorruptCopyPerDistinctContent) {
+  write_text(root() / "instances.json", "{not json");
+  ::chmod((root() / "instances.json").c_str(), 0644);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(init().ok());
+  auto copies = corrupt_copies("instances.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(mode_of(copies[0]), 0600u);
+  EXPECT_EQ(mode_of(root() / "instances.json"), 0600u);  // the corrupt original too
+  // Other broken content is a copy of its own.
+  write_text(root() / "instances.json", "{also not json");
+  ASSERT_TRUE(init().ok());
+  ASSERT_TRUE(init().ok());
+  copies = corrupt_copies("instances.json");
+  ASSERT_EQ(copies.size(), 2u);
+  std::set<std::string> contents;
+  for (const auto& c : copies) contents.insert(read_text(c));
+  EXPECT_EQ(contents, (std::set<std::string>{"{not json", "{also not json"}));
+}
+
+TEST(LauncherError, MissingFileReadThroughTheIoConversion) {
+  auto r = fsx::read_file("/nonexistent-zarvi/file.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "io: No such file or directory (os error 2)");
+  EXPECT_EQ(r.error().os_code(), ENOENT);
+}
 
 enum class Odd { Fifo, LinkToDevZero };
 

@@ -1,11 +1,14 @@
-// install_modpack through the real dispatcher, with packs built in the test and served on
+// The modpack install: the loader a pack's dependencies name and the override progress cadence,
+// then install_modpack through the real dispatcher, with packs built in the test and served on
 // loopback.
+#include "modpack/install.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/sha1.hpp"
 #include "support/fixture_server.hpp"
 #include "support/mrpack_builder.hpp"
-#include "support/support.hpp"
+#include "support/state_fixture.hpp"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -16,28 +19,53 @@ using testing_support::mrpack_file;
 using testing_support::mrpack_index;
 using testing_support::read_text;
 using testing_support::RecordingApp;
-using testing_support::TempDir;
+using testing_support::StateTest;
 using testing_support::ZipEntry;
 
 namespace {
 
-class ModpackInstall : public ::testing::Test {
+TEST(LoaderFromDependencies, Table) {
+  struct Case {
+    std::map<std::string, std::string> deps;
+    Loader want;
+  } cases[] = {
+      {{{"minecraft", "1.20.1"}}, Loader::Vanilla},
+      {{{"minecraft", "1.20.1"}, {"fabric-loader", "0.15"}, {"quilt-loader", "0.2"}},
+       Loader::Fabric},
+      {{{"quilt-loader", "0.2"}, {"forge", "47"}}, Loader::Quilt},
+      {{{"forge", "47"}, {"neoforge", "20.4"}}, Loader::Forge},
+      {{{"neoforge", "20.4"}}, Loader::NeoForge},
+      {{{"fabric", "x"}}, Loader::Vanilla},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modpack::loader_from_dependencies(c.deps), c.want);
+}
+
+TEST(OverrideProgress, Cadence) {
+  auto reports = [](uint64_t n) {
+    std::vector<uint64_t> out;
+    for (uint64_t j = 0; j < n; ++j)
+      if (modpack::override_progress_due(j, n)) out.push_back(j + 1);
+    return out;
+  };
+  EXPECT_EQ(reports(1), (std::vector<uint64_t>{1}));
+  EXPECT_EQ(reports(16), (std::vector<uint64_t>{1, 16}));
+  EXPECT_EQ(reports(17), (std::vector<uint64_t>{1, 17}));
+  EXPECT_EQ(reports(20), (std::vector<uint64_t>{1, 17, 20}));
+  EXPECT_EQ(reports(33), (std::vector<uint64_t>{1, 17, 33}));
+  EXPECT_TRUE(reports(0).empty());
+}
+
+class ModpackInstall : public StateTest {
  protected:
-  void SetUp() override {
-    auto s = AppState::init_at(Paths(root()));
-    ASSERT_TRUE(s.ok()) << s.error().text();
-    state_ = std::make_unique<AppState>(std::move(s).value());
-  }
-  fs::path root() const { return tmp_.path() / "ZarviLauncher"; }
   testing_support::Reply install(const std::string& pack_path, Json extra = Json::object()) {
     Json args = {{"mrpack_url", srv_.url(pack_path)},
                  {"project_id", "pack-project"},
                  {"version_id", "pack-version"},
                  {"version_number", "2.0.1"}};
     for (auto& [k, v] : extra.items()) args[k] = v;
-    return call(*state_, "install_modpack", Json{{"args", args}}.dump(), app_);
+    return call(state(), "install_modpack", Json{{"args", args}}.dump(), app_);
   }
-  Json instances() { return call(*state_, "list_instances").value(); }
+  Json instances() { return call(state(), "list_instances").value(); }
   std::vector<std::string> progress() {
     std::vector<std::string> out;
     for (const auto& e : app_->events_named("install:progress")) {
@@ -51,17 +79,15 @@ class ModpackInstall : public ::testing::Test {
   // Every path under the data root, relative, sorted (folders with a trailing slash).
   std::vector<std::string> tree() {
     std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(tmp_.path())) {
-      std::string rel = fs::relative(e.path(), tmp_.path()).string();
+    for (const auto& e : fs::recursive_directory_iterator(tmp())) {
+      std::string rel = fs::relative(e.path(), tmp()).string();
       out.push_back(e.is_directory() ? rel + "/" : rel);
     }
     std::sort(out.begin(), out.end());
     return out;
   }
 
-  TempDir tmp_;
   FixtureServer srv_;
-  std::unique_ptr<AppState> state_;
   std::shared_ptr<RecordingApp> app_ = std::make_shared<RecordingApp>();
 };
 
@@ -147,7 +173,7 @@ TEST_F(ModpackInstall, ArgsAsAnArrayHoldExactlySixValues) {
       {Json::array({url, "p", "v", "1", nullptr, nullptr}), ""},
   };
   for (const auto& c : cases) {
-    auto r = call(*state_, "install_modpack", Json{{"args", c.args}}.dump(), app_);
+    auto r = call(state(), "install_modpack", Json{{"args", c.args}}.dump(), app_);
     if (c.error.empty()) {
       EXPECT_TRUE(r.ok) << c.args << ": " << r.json;
     } else {
@@ -174,7 +200,7 @@ TEST_F(ModpackInstall, HostilePacksAreRefusedAndNothingEscapes) {
     EXPECT_TRUE(p.starts_with("ZarviLauncher/instances/") || p == "ZarviLauncher/instances.json")
         << p;
     EXPECT_FALSE(p.ends_with("/x") || p.ends_with("/link")) << p;
-    EXPECT_FALSE(fs::is_symlink(tmp_.path() / p)) << p;
+    EXPECT_FALSE(fs::is_symlink(tmp() / p)) << p;
   }
 }
 
@@ -217,7 +243,7 @@ namespace {
 // While a pack's files are fetched, the instance list and the other instances are free; only
 // the new instance is held, like a running game, until its files are in.
 TEST_F(ModpackInstall, APackDownloadHoldsOnlyItsOwnInstance) {
-  auto other = call(*state_, "create_instance", R"({"name":"Other","versionId":"1.20.1"})");
+  auto other = call(state(), "create_instance", R"({"name":"Other","versionId":"1.20.1"})");
   ASSERT_TRUE(other.ok) << other.json;
   const std::string other_id = other.value()["id"];
   auto slow = srv_.add_file("/cdn/slow.jar", "slow bytes");
@@ -230,12 +256,12 @@ TEST_F(ModpackInstall, APackDownloadHoldsOnlyItsOwnInstance) {
                {"version_id", "v"},
                {"version_number", "1"}};
   auto pending =
-      testing_support::call_async(*state_, "install_modpack", Json{{"args", args}}.dump(), app_);
+      testing_support::call_async(state(), "install_modpack", Json{{"args", args}}.dump(), app_);
   ASSERT_TRUE(testing_support::wait_until([&] { return srv_.held("/cdn/slow.jar") == 1; }))
       << pending.wait().json;
 
   const auto quick = std::chrono::seconds(10);
-  auto list = call(*state_, "list_instances", "{}", nullptr, quick);
+  auto list = call(state(), "list_instances", "{}", nullptr, quick);
   ASSERT_TRUE(list.ok) << list.json;
   ASSERT_EQ(list.value().size(), 2u);
   const std::string id = list.value()[1]["id"];
@@ -246,17 +272,17 @@ TEST_F(ModpackInstall, APackDownloadHoldsOnlyItsOwnInstance) {
   // The pack's instance cannot be played or deleted yet.
   for (auto [command, key] :
        {std::pair{"launch_instance", "instanceId"}, std::pair{"delete_instance", "id"}}) {
-    auto r = call(*state_, command, id_arg(key, id), nullptr, quick);
+    auto r = call(state(), command, id_arg(key, id), nullptr, quick);
     EXPECT_EQ(r.error(), "instance already running: " + id) << command;
   }
   // Everything else goes on.
   auto created =
-      call(*state_, "create_instance", R"({"name":"New","versionId":"1.20.1"})", nullptr, quick);
+      call(state(), "create_instance", R"({"name":"New","versionId":"1.20.1"})", nullptr, quick);
   EXPECT_TRUE(created.ok) << created.json;
-  auto renamed = call(*state_, "rename_instance", Json{{"id", other_id}, {"name", "O"}}.dump(),
+  auto renamed = call(state(), "rename_instance", Json{{"id", other_id}, {"name", "O"}}.dump(),
                       nullptr, quick);
   EXPECT_TRUE(renamed.ok) << renamed.json;
-  auto deleted = call(*state_, "delete_instance", id_arg("id", other_id), nullptr, quick);
+  auto deleted = call(state(), "delete_instance", id_arg("id", other_id), nullptr, quick);
   EXPECT_TRUE(deleted.ok) << deleted.json;
   EXPECT_FALSE(pending.answered());
 
@@ -266,8 +292,8 @@ TEST_F(ModpackInstall, APackDownloadHoldsOnlyItsOwnInstance) {
   EXPECT_EQ(r.value(), id);
   EXPECT_EQ(read_text(root() / "instances" / id / "mods" / "slow.jar"), "slow bytes");
   // Its files are in: the instance is free.
-  EXPECT_TRUE(state_->running_games->lock()->empty());
-  EXPECT_TRUE(call(*state_, "delete_instance", id_arg("id", id)).ok);
+  EXPECT_TRUE(state().running_games->lock()->empty());
+  EXPECT_TRUE(call(state(), "delete_instance", id_arg("id", id)).ok);
 }
 
 // A pack that fails after its instance was made frees the instance too.
@@ -278,8 +304,8 @@ TEST_F(ModpackInstall, AFailedPackFreesItsInstance) {
   ASSERT_FALSE(install("/p.mrpack").ok);
   auto list = instances();
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_TRUE(state_->running_games->lock()->empty());
-  EXPECT_TRUE(call(*state_, "delete_instance", Json{{"id", list[0]["id"]}}.dump()).ok);
+  EXPECT_TRUE(state().running_games->lock()->empty());
+  EXPECT_TRUE(call(state(), "delete_instance", Json{{"id", list[0]["id"]}}.dump()).ok);
 }
 
 }  // namespace
