@@ -27,6 +27,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 }
 
 std::string duration_text(std::chrono::milliseconds d) {
+  if (d.count() == 60000) return "1 minute";
   if (d.count() % 60000 == 0) return std::to_string(d.count() / 60000) + " minutes";
   return std::to_string(d.count()) + " ms";
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -35,8 +34,7 @@ bool allowed_address(const std::string& url, bool redirect) {
   if (!parts || parts->userinfo) return false;
   if (parts->scheme == "https") return true;
   if (redirect || parts->scheme != "http") return false;
-  std::string host = parts->host;
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string host = text::ascii_lower(parts->host);
   return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
 }
 
@@ -114,6 +112,124 @@ struct PrivateDir {
   }
 };
 
+// The address must be the one the last check offered, and one the launcher may ask.
+Result<Offers::Offer> offered(const Offers& offers, const std::string& url) {
+  auto offer = offers.last();
+  if (!offer || offer->url != url)
+    return LauncherError::other("update: the address was not offered by the last update check");
+  if (!allowed_address(url, /*redirect=*/false)) return refused_address(url);
+  return *offer;
+}
+
+// The folder must take new files before anything is fetched; making the private folder there is
+// the test that also holds for root and for read-only file systems.
+Status make_private_dir(const fs::path& dir_of_exe, PrivateDir& dir) {
+  std::string tmpl = (dir_of_exe / ".zarvi-update-XXXXXX").string();
+  if (::access(dir_of_exe.c_str(), W_OK) != 0 || !::mkdtemp(tmpl.data()))
+    return LauncherError::other("update: the launcher's folder is not writable: " +
+                                dir_of_exe.string() + " (" + std::strerror(errno) + ")");
+  dir.path = tmpl;
+  return {};
+}
+
+// What the download has written so far, and what it has learnt of it on the way.
+struct Download {
+  fsx::UniqueFd out;
+  uint64_t max_bytes = 0;
+  uint64_t announced = 0;
+  uint64_t received = 0;
+  std::string head;  // the first bytes, for the ELF check
+  Sha256 digest;
+};
+
+// One request without following redirects: the body goes into the download, a redirect's target
+// into `next`.
+Status fetch_one(http::Client& client, const std::string& at, Download& d, ProgressPace& pace,
+                 std::optional<std::string>& next) {
+  std::optional<LauncherError> failure;
+  auto st = client.stream(
+      http::Request{"GET", at, {}, {}, /*follow_redirects=*/false},
+      [&](long status, const http::Headers& headers) {
+        http::Response r;
+        r.status = status;
+        r.url = at;
+        r.headers = headers;
+        if (status >= 300 && status <= 399 && status != 304 && !r.header("Location").empty()) {
+          auto to = http::resolve_url(at, r.header("Location"));
+          if (to)
+            next = std::move(to).value();
+          else
+            failure = std::move(to).error();
+          return false;
+        }
+        if (auto bad = r.error_for_status(); !bad) {
+          failure = bad.error();
+          return false;
+        }
+        d.announced = http::announced_length(headers).value_or(0);
+        if (d.announced > d.max_bytes) {
+          failure = http::too_large_error(at, d.max_bytes);
+          return false;
+        }
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (d.received + chunk.size() > d.max_bytes) {
+          failure = http::too_large_error(at, d.max_bytes);
+          return false;
+        }
+        if (auto w = fsx::write_all(d.out.get(), chunk); !w) {
+          failure = w.error();
+          return false;
+        }
+        if (d.head.size() < 4) d.head.append(chunk.substr(0, 4 - d.head.size()));
+        d.digest.update(chunk);
+        d.received += chunk.size();
+        pace.update(d.received, d.announced);
+        return true;
+      });
+  if (failure) return *failure;
+  if (next || st) return {};
+  return st.error();
+}
+
+// The release, fetched whole into the download. Redirects are followed here, one at a time, so
+// that each address is judged before it is asked.
+Status fetch_release(Emitter& events, http::Client& client, const std::string& url, Download& d) {
+  ProgressPace pace(events);
+  std::string at = url;
+  for (int redirects = 0;; ++redirects) {
+    std::optional<std::string> next;
+    TRY_VOID(fetch_one(client, at, d, pace, next));
+    if (!next) break;
+    if (!allowed_address(*next, /*redirect=*/true)) return refused_address(*next);
+    if (redirects == kMaxRedirects)
+      return LauncherError::http("error sending request for url (" + url + "): Maximum (" +
+                                 std::to_string(kMaxRedirects) + ") redirects followed");
+    at = std::move(*next);
+  }
+  if (d.announced != 0 && d.received != d.announced)
+    return LauncherError::http("error reading response body for url (" + at +
+                               "): the download ended after " + std::to_string(d.received) +
+                               " of " + std::to_string(d.announced) + " bytes");
+  pace.end(d.received, d.announced);
+  if (::fsync(d.out.get()) != 0) return LauncherError::io_errno(errno);
+  d.out.reset();
+  return {};
+}
+
+// Only a Linux executable that matches the offered checksum (when there is one) replaces the
+// launcher.
+Status check_release(Download& d, const Offers::Offer& offer) {
+  if (d.head != std::string_view("\x7f"
+                                 "ELF",
+                                 4))
+    return LauncherError::other("update: the download is not a Linux executable");
+  if (offer.sha256 && text::ascii_lower(*offer.sha256) != d.digest.hex())
+    return LauncherError::other("update: the download does not match the release's sha256");
+  return {};
+}
+
 }  // namespace
 
 Result<ApplyTarget> running_target() {
@@ -125,102 +241,20 @@ Result<ApplyTarget> running_target() {
 
 Status apply_update(Emitter& events, http::Client& client, const std::string& url,
                     const Offers& offers, const ApplyTarget& target, uint64_t max_bytes) {
-  auto offer = offers.last();
-  if (!offer || offer->url != url)
-    return LauncherError::other("update: the address was not offered by the last update check");
-  if (!allowed_address(url, /*redirect=*/false)) return refused_address(url);
-  // The folder must take new files before anything is fetched; making the private folder there
-  // is the test that also holds for root and for read-only file systems.
-  const fs::path dir_of_exe = target.exe.parent_path();
-  std::string tmpl = (dir_of_exe / ".zarvi-update-XXXXXX").string();
-  if (::access(dir_of_exe.c_str(), W_OK) != 0 || !::mkdtemp(tmpl.data()))
-    return LauncherError::other("update: the launcher's folder is not writable: " +
-                                dir_of_exe.string() + " (" + std::strerror(errno) + ")");
-  PrivateDir dir{tmpl};
+  const Offers::Offer offer = TRY(offered(offers, url));
+  PrivateDir dir;
+  TRY_VOID(make_private_dir(target.exe.parent_path(), dir));
   const std::string pid = std::to_string(target.pid);
   const fs::path download = dir.path / ("zarvi-launcher-update-" + pid);
   const fs::path script = dir.path / ("zarvi-update-" + pid + ".sh");
 
   emit_progress(events, 0, 0);
-  fsx::UniqueFd out(::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!out) return LauncherError::io_errno(errno);
-  ProgressPace pace(events);
-  uint64_t announced = 0;
-  uint64_t received = 0;
-  std::string head;  // the first bytes, for the ELF check
-  Sha256 digest;
-  // Redirects are followed here, one at a time, so that each address is judged before it is
-  // asked.
-  std::string at = url;
-  for (int redirects = 0;; ++redirects) {
-    std::optional<LauncherError> failure;
-    std::optional<std::string> next;
-    auto st = client.stream(
-        http::Request{"GET", at, {}, {}, /*follow_redirects=*/false},
-        [&](long status, const http::Headers& headers) {
-          http::Response r;
-          r.status = status;
-          r.url = at;
-          r.headers = headers;
-          if (status >= 300 && status <= 399 && status != 304 && !r.header("Location").empty()) {
-            auto to = http::resolve_url(at, r.header("Location"));
-            if (to)
-              next = std::move(to).value();
-            else
-              failure = std::move(to).error();
-            return false;
-          }
-          if (auto bad = r.error_for_status(); !bad) {
-            failure = bad.error();
-            return false;
-          }
-          announced = http::announced_length(headers).value_or(0);
-          if (announced > max_bytes) {
-            failure = http::too_large_error(at, max_bytes);
-            return false;
-          }
-          return true;
-        },
-        [&](std::string_view chunk) {
-          if (received + chunk.size() > max_bytes) {
-            failure = http::too_large_error(at, max_bytes);
-            return false;
-          }
-          if (auto w = fsx::write_all(out.get(), chunk); !w) {
-            failure = w.error();
-            return false;
-          }
-          if (head.size() < 4) head.append(chunk.substr(0, 4 - head.size()));
-          digest.update(chunk);
-          received += chunk.size();
-          pace.update(received, announced);
-          return true;
-        });
-    if (failure) return *failure;
-    if (next) {
-      if (!allowed_address(*next, /*redirect=*/true)) return refused_address(*next);
-      if (redirects == kMaxRedirects)
-        return LauncherError::http("error sending request for url (" + url + "): Maximum (" +
-                                   std::to_string(kMaxRedirects) + ") redirects followed");
-      at = std::move(*next);
-      continue;
-    }
-    if (!st) return st.error();
-    break;
-  }
-  if (announced != 0 && received != announced)
-    return LauncherError::http("error reading response body for url (" + at +
-                               "): the download ended after " + std::to_string(received) + " of " +
-                               std::to_string(announced) + " bytes");
-  pace.end(received, announced);
-  if (::fsync(out.get()) != 0) return LauncherError::io_errno(errno);
-  out.reset();
-  if (head != std::string_view("\x7f"
-                               "ELF",
-                               4))
-    return LauncherError::other("update: the download is not a Linux executable");
-  if (offer->sha256 && text::ascii_lower(*offer->sha256) != digest.hex())
-    return LauncherError::other("update: the download does not match the release's sha256");
+  Download d;
+  d.max_bytes = max_bytes;
+  d.out.reset(::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!d.out) return LauncherError::io_errno(errno);
+  TRY_VOID(fetch_release(events, client, url, d));
+  TRY_VOID(check_release(d, offer));
 
   TRY_VOID(fsx::write_atomic(
       script, update_script(target.pid, download.string(), target.exe.string(), dir.path.string()),
