@@ -7,7 +7,16 @@
 import type { BridgeEvent, Unlisten, ZarviBridge } from "../src/bridge";
 import { COMMAND_ARGS, type ArgsOf, type CommandName, type EventName, type Events, type ResultOf } from "../src/contract";
 import type { CrashAnalysis } from "../src/crash";
-import type { Account, AppSettings, InstalledMod, Instance, SkinInfo, UpdateInfo, VersionEntry } from "../src/types";
+import type {
+  Account,
+  AppSettings,
+  InstalledMod,
+  Instance,
+  ResourcePackInfo,
+  SkinInfo,
+  UpdateInfo,
+  VersionEntry,
+} from "../src/types";
 
 interface Seed {
   accounts?: Account[];
@@ -36,6 +45,15 @@ interface Seed {
   crash?: CrashSeed;
   /** install_mod answers only on __fake.releaseInstall(), which lets the oldest one answer. */
   installHold?: boolean;
+  /** The only text tuning_check_password takes. */
+  tuningCode?: string;
+  /** instance id -> its resource packs. */
+  packs?: Record<string, ResourcePackInfo[]>;
+  /**
+   * Instance ids whose tuning_list_resourcepacks answers only on __fake.releasePacks(id), which
+   * lets that instance's oldest listing answer with the packs as they are then.
+   */
+  packsHold?: string[];
 }
 
 // The crash analysis and repairs: `analysis` is what analyze_crash answers (`analyzeError` makes
@@ -89,6 +107,12 @@ declare global {
     }
   };
   const heldInstalls: (() => void)[] = [];
+  const tuning = {
+    packs: new Map<string, ResourcePackInfo[]>(Object.entries(clone(seed.packs) || {})),
+    hold: clone(seed.packsHold) || [],
+    held: [] as { id: string; release: () => void }[],
+  };
+  const packsOf = (id: string) => tuning.packs.get(id) ?? [];
   const calls: { name: string; args: Record<string, unknown>; keys: string[] }[] = [];
   const opened: string[] = [];
   const subs = new Map<number, { event: string; handler: (e: BridgeEvent) => void }>();
@@ -296,6 +320,22 @@ declare global {
       community.skins[uuid] = null;
       return null;
     },
+    tuning_check_password: ({ password }) => seed.tuningCode !== undefined && password === seed.tuningCode,
+    tuning_list_resourcepacks: async ({ instanceId }) => {
+      if (!findInstance(instanceId)) throw notFound(instanceId);
+      if (tuning.hold.includes(instanceId))
+        await new Promise<void>((release) => tuning.held.push({ id: instanceId, release }));
+      return packsOf(instanceId);
+    },
+    tuning_set_resourcepack_enabled: ({ instanceId, filename, enabled }) => {
+      for (const p of packsOf(instanceId)) if (p.filename === filename) p.enabled = enabled;
+      return null;
+    },
+    tuning_disable_all_resourcepacks: ({ instanceId }) => {
+      const on = packsOf(instanceId).filter((p) => p.enabled);
+      for (const p of on) p.enabled = false;
+      return on.length;
+    },
     save_settings: async ({ settings }) => {
       savesInFlight++;
       maxSavesInFlight = Math.max(maxSavesInFlight, savesInFlight);
@@ -364,6 +404,12 @@ declare global {
     releaseApply: () => community.releaseApply?.(),
     releaseInstall: () => heldInstalls.shift()?.(),
     heldInstalls: () => heldInstalls.length,
+    tuning,
+    releasePacks: (id: string) => {
+      const i = tuning.held.findIndex((h) => h.id === id);
+      if (i >= 0) tuning.held.splice(i, 1)[0].release();
+    },
+    heldPacks: (id: string) => tuning.held.filter((h) => h.id === id).length,
     signIn(account: Account) {
       state.accounts = state.accounts.filter((a) => a.uuid !== account.uuid);
       state.accounts.push(account);

@@ -15,6 +15,7 @@ import {
   windowFit,
 } from "./journeys-library.mjs";
 import { screenshots, settings } from "./journeys-settings.mjs";
+import { packListAfterAction, packListAfterPick } from "./journeys-tuning.mjs";
 import { discoverInstalls, discoverSearch, installBusyMark } from "./journeys-discover.mjs";
 import {
   serverJoin,
@@ -48,6 +49,8 @@ export const journeys = [
   ["long names and the sidebar fit the window at both sizes", windowFit],
   ["crash dialog: issues, repairs, excerpt and the new start", crashDialog],
   ["settings: RAM coupling, saves one at a time, Java path", settings],
+  ["Tuning: a late pack listing for the instance picked before is dropped", packListAfterPick],
+  ["Tuning: packs read again after an action on the instance picked before are dropped", packListAfterAction],
   ["Discover: debounced search, counts, chips, tabs and a broken answer", discoverSearch],
   ["Discover: modpack and mod installs, then an update in the installed mods panel", discoverInstalls],
   ["project dialog: a second install moves the busy mark, and either install's end clears it", installBusyMark],

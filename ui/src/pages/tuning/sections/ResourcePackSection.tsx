@@ -1,37 +1,52 @@
-import { useCallback, useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { api } from "../../../api";
-import { useAlive } from "../../../hooks/useAlive";
 import type { Instance, ResourcePackInfo } from "../../../types";
 import { DISABLE_ALL_QUESTION, disabledAllText, packSizeText, tuningFailure } from "../tuning";
 import { TuningSection } from "./TuningSection";
+
+/** Whether the instance a listing was asked for is still the one chosen. */
+interface Choice {
+  newest: boolean;
+}
+
+/** Reads the instance's packs; `show` gets them only while the choice they were read for stands. */
+function listPacks(id: string, choice: Choice, show: (list: ResourcePackInfo[]) => void) {
+  return api.tuningListResourcepacks(id).then((list) => {
+    if (choice.newest) show(list);
+  }, tuningFailure("pack list"));
+}
 
 /** The instance's resource packs, each switched on and off, and all off at once. */
 export function ResourcePackSection(props: { selectedId: string | null; selected: Instance | null }) {
   const { selectedId, selected } = props;
   const [packs, setPacks] = useState<ResourcePackInfo[]>([]);
   const [loading, setLoading] = useState(false);
-  const alive = useAlive();
-  // Another instance shows "Lädt..." until a listing ends.
+  // Another instance shows "Lädt..." until its listing ends.
   const [listedFor, setListedFor] = useState<string | null>(null);
   if (listedFor !== selectedId) {
     setListedFor(selectedId);
     if (selectedId) setLoading(true);
   }
 
-  const loadPacks = useCallback(
-    (id: string) => api.tuningListResourcepacks(id).then((list) => alive() && setPacks(list), tuningFailure("pack list")),
-    [alive],
-  );
+  // Only answers for the instance chosen now count: an answer for one chosen before, or one that
+  // lands after the page left, finds its flag down and is dropped.
+  const chosen = useRef<Choice>({ newest: false });
   useEffect(() => {
     if (!selectedId) return;
-    void loadPacks(selectedId).finally(() => alive() && setLoading(false));
-  }, [selectedId, loadPacks, alive]);
+    const choice = { newest: true };
+    chosen.current = choice;
+    void listPacks(selectedId, choice, setPacks).finally(() => choice.newest && setLoading(false));
+    return () => {
+      choice.newest = false;
+    };
+  }, [selectedId]);
 
   const togglePack = (p: ResourcePackInfo, enabled: boolean) => {
     if (!selected) return;
     const id = selected.id;
+    const choice = chosen.current;
     api.tuningSetResourcepackEnabled(id, p.filename, enabled).then(
-      () => void loadPacks(id),
+      () => void listPacks(id, choice, setPacks),
       tuningFailure("tuning_set_resourcepack_enabled"),
     );
   };
@@ -40,10 +55,11 @@ export function ResourcePackSection(props: { selectedId: string | null; selected
     if (!selected) return;
     if (!window.confirm(DISABLE_ALL_QUESTION)) return;
     const id = selected.id;
+    const choice = chosen.current;
     api.tuningDisableAllResourcepacks(id).then((count) => {
       api.tuningListResourcepacks(id).then(
         (list) => {
-          if (alive()) setPacks(list);
+          if (choice.newest) setPacks(list);
           window.alert(disabledAllText(count));
         },
         tuningFailure("tuning_list_resourcepacks"),
