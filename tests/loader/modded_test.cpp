@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "loader/loader_world.hpp"
 
@@ -94,7 +96,8 @@ TEST(LoaderInstall, DataValues) {
   TempDir t;
   const fs::path root = t.path() / "data", dir = root / "versions/1.20.1-forge";
   const fs::path inst = dir / "installer.jar";
-  write_text(inst, make_zip({{"data/client.lzma", "patch"}, {"data/sub/x.bin", "x"}}));
+  write_text(inst, build_zip({{"data/client.lzma", "patch", ZipEntry::File, /*deflate=*/true},
+                              {"data/sub/x.bin", "x", ZipEntry::File, /*deflate=*/true}}));
   write_text(dir / "data_kept.lzma", "stored");
   struct Case {
     std::string raw, want, error;
@@ -141,8 +144,11 @@ TEST(LoaderInstall, ForgeBadInputs) {
   // An entry this large is refused by an unpack limit one byte below it, which every other entry
   // of the installer (the stand-in game jar among them) stays well under.
   constexpr std::size_t kOverLimit = 64 * 1024;
-  auto big_payload = [big](std::size_t size) {
-    return [big, size](World&, Parts& p) { p.entries.push_back({big, std::string(size, '\0')}); };
+  // Zeros, deflated: a small compressed body, with headers that claim `claimed` (none: the truth).
+  auto big_payload = [big](std::size_t size, std::optional<std::uint32_t> claimed = {}) {
+    return [big, size, claimed](World&, Parts& p) {
+      p.entries.push_back({big, std::string(size, '\0'), ZipEntry::File, true, claimed});
+    };
   };
   struct Case {
     std::string name;
@@ -259,12 +265,11 @@ TEST(LoaderInstall, ForgeBadInputs) {
        .error = "zip: entry too large: " + big,
        .unpack_limit = kOverLimit - 1},
       {.name = "payload entry larger than it says",
-       .change = big_payload(1 << 20),
+       .change = big_payload(1 << 20, 10),
        .error = "zip: entry too large: " + big,
-       .unpack_limit = 1 << 16,
-       .jar = [big](std::string jar) { return understate_entry_size(std::move(jar), big, 10); }},
+       .unpack_limit = 1 << 16},
       {.name = "data entry too large",
-       .change = [](World&, Parts& p) { p.entries[2].second = std::string(kOverLimit, '\0'); },
+       .change = [](World&, Parts& p) { p.entries[2].data = std::string(kOverLimit, '\0'); },
        .error = "zip: entry too large: data/client.lzma",
        .unpack_limit = kOverLimit - 1},
       {"processor jar escapes",
@@ -275,7 +280,7 @@ TEST(LoaderInstall, ForgeBadInputs) {
          p.profile["processors"][2]["args"] = json::array({"--fail", "3"});
        },
        "processor zarvi.testprocessor.Main failed: Some(3)"},
-      {"processor checks its data", [](World&, Parts& p) { p.entries[2].second = "other bytes"; },
+      {"processor checks its data", [](World&, Parts& p) { p.entries[2].data = "other bytes"; },
        "processor zarvi.testprocessor.Main failed: Some(4)"},
       {"processor runs too long",
        [](World&, Parts& p) { p.profile["processors"][2]["args"] = json::array({"--sleep"}); },

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "core/fs.hpp"
-#include "support/mrpack_builder.hpp"
 #include "support/support.hpp"
+#include "support/zip_builder.hpp"
 
 namespace {
 

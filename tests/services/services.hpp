@@ -43,6 +43,7 @@
 #include "core/sha1.hpp"
 #include "java/runtime_index.hpp"
 #include "support/fixture_server.hpp"
+#include "support/zip_builder.hpp"
 
 namespace fixture_services {
 
@@ -123,9 +124,7 @@ inline std::string body_png(int scale) {
 
 // An empty but valid zip archive (only the end-of-central-directory record), for the libraries.
 inline std::string empty_jar() {
-  std::string zip = "PK\x05\x06";
-  zip.append(18, '\0');
-  return zip;
+  return testing_support::build_zip({});
 }
 
 inline std::string read_file(const fs::path& p) {

@@ -1,11 +1,5 @@
 #include "support/loader_fixtures.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <gtest/gtest.h>
-
-#include <tuple>
-
 #include "core/sha1.hpp"
 
 namespace testing_support {
@@ -13,9 +7,9 @@ namespace {
 
 using nlohmann::json;
 
-la_ssize_t append(archive*, void* out, const void* buf, size_t n) {
-  static_cast<std::string*>(out)->append(static_cast<const char*>(buf), n);
-  return static_cast<la_ssize_t>(n);
+// An archive of one deflated file, as the jars of a Maven repository hold their classes.
+std::string jar_of(const std::string& name, const std::string& data) {
+  return build_zip({{name, data, ZipEntry::File, /*deflate=*/true}});
 }
 
 // A library file served from a repository, with its real SHA-1 (and a .sha1 beside it when
@@ -79,8 +73,8 @@ void fabric_like(FixtureServer& srv, LoaderFixture& fx, const std::string& name)
   const std::string asm_lib = "org.ow2.asm:asm:9.6";
   auto f_loader = serve_lib(srv, repo, lib_path(loader), o.loader_jar);
   // Published only as a .sha1 beside it: the profile gives no digest.
-  serve_lib(srv, repo, lib_path(mapping), make_zip({{"mappings/" + name + ".tiny", "v1"}}));
-  auto f_asm = serve_lib(srv, repo, lib_path(asm_lib), make_zip({{"asm/Asm.class", name}}));
+  serve_lib(srv, repo, lib_path(mapping), jar_of("mappings/" + name + ".tiny", "v1"));
+  auto f_asm = serve_lib(srv, repo, lib_path(asm_lib), jar_of("asm/Asm.class", name));
   json libs =
       json::array({{{"name", loader}, {"url", srv.url(repo + "/")}, {"sha1", f_loader.sha1}},
                    {{"name", mapping}, {"url", srv.url(repo)}},
@@ -101,82 +95,21 @@ void fabric_like(FixtureServer& srv, LoaderFixture& fx, const std::string& name)
 
 }  // namespace
 
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string out;
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  archive_write_open(a, &out, nullptr, append, nullptr);
-  for (const auto& [name, body] : entries) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
-    archive_write_header(a, e);
-    archive_write_data(a, body.data(), body.size());
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return out;
-}
-
 std::string manifest_jar(const std::string& main_class) {
   std::string manifest = "Manifest-Version: 1.0\r\n";
   if (!main_class.empty()) manifest += "Main-Class: " + main_class + "\r\n";
-  return make_zip({{"META-INF/MANIFEST.MF", manifest + "\r\n"}});
-}
-
-std::string damage_entry(std::string zip, const std::string& name) {
-  auto le16 = [&](size_t at) {
-    return static_cast<size_t>(static_cast<unsigned char>(zip[at])) |
-           static_cast<size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
-  };
-  const std::string local("PK\x03\x04", 4);
-  for (size_t at = zip.find(local); at != std::string::npos; at = zip.find(local, at + 4)) {
-    const size_t name_len = le16(at + 26), extra_len = le16(at + 28);
-    if (zip.compare(at + 30, name_len, name) != 0) continue;
-    // The first bytes of its data: the deflate stream's block header and what follows.
-    const size_t data = at + 30 + name_len + extra_len;
-    for (size_t k = data; k < data + 4 && k < zip.size(); ++k) zip[k] = static_cast<char>(~zip[k]);
-    return zip;
-  }
-  ADD_FAILURE() << "no entry " << name;
-  return zip;
-}
-
-std::string understate_entry_size(std::string zip, const std::string& name, std::uint32_t size) {
-  auto le16 = [&](size_t at) {
-    return static_cast<size_t>(static_cast<unsigned char>(zip[at])) |
-           static_cast<size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
-  };
-  auto put32 = [&](size_t at) {
-    for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>(size >> (8 * k) & 0xFF);
-  };
-  bool found = false;
-  // Where a header keeps the size, the name's length and the name: local headers, then the
-  // central directory's.
-  for (auto [sig, size_at, len_at, name_at] :
-       {std::tuple{std::string("PK\x03\x04", 4), 22, 26, 30},
-        std::tuple{std::string("PK\x01\x02", 4), 24, 28, 46}}) {
-    for (size_t at = zip.find(sig); at != std::string::npos; at = zip.find(sig, at + 4)) {
-      const size_t name_len = le16(at + len_at);
-      if (zip.compare(at + name_at, name_len, name) != 0) continue;
-      put32(at + size_at);
-      found = true;
-    }
-  }
-  if (!found) ADD_FAILURE() << "no entry " << name;
-  return zip;
+  return jar_of("META-INF/MANIFEST.MF", manifest + "\r\n");
 }
 
 std::string InstallerParts::jar() const {
   // A document set to null is left out.
-  std::vector<std::pair<std::string, std::string>> all;
-  if (!profile.is_null()) all.push_back({"install_profile.json", profile.dump(2)});
-  if (!version.is_null()) all.push_back({"version.json", version.dump(2)});
+  std::vector<ZipEntry> all;
+  if (!profile.is_null())
+    all.push_back({"install_profile.json", profile.dump(2), ZipEntry::File, /*deflate=*/true});
+  if (!version.is_null())
+    all.push_back({"version.json", version.dump(2), ZipEntry::File, /*deflate=*/true});
   all.insert(all.end(), entries.begin(), entries.end());
-  return make_zip(all);
+  return build_zip(all);
 }
 
 void serve_installer(FixtureServer& srv, const std::string& path, const std::string& jar) {
@@ -197,8 +130,8 @@ InstallerParts installer_parts(FixtureServer& srv, const LoaderFixture& fx,
   const std::string own = g + ":loader:" + version;
   const std::string mappings = g + ":mappings:1.0:mappings@txt";
   auto f_tools = serve_lib(srv, repo, lib_path(tools), o.processor_jar);
-  auto f_a = serve_lib(srv, repo, lib_path(lib_a), make_zip({{"a/A.class", kind}}));
-  serve_lib(srv, repo, lib_path(lib_b), make_zip({{"b/B.class", kind}}));
+  auto f_a = serve_lib(srv, repo, lib_path(lib_a), jar_of("a/A.class", kind));
+  serve_lib(srv, repo, lib_path(lib_b), jar_of("b/B.class", kind));
   auto artifact = [&](const std::string& coords, const std::string& url, const std::string& sha1) {
     return json{
         {"name", coords},
@@ -251,10 +184,11 @@ InstallerParts installer_parts(FixtureServer& srv, const LoaderFixture& fx,
       {"libraries",
        json::array({artifact(tools, srv.url(repo + "/" + lib_path(tools)), f_tools.sha1),
                     artifact(lib_a, srv.url(repo + "/" + lib_path(lib_a)), f_a.sha1)})}};
-  p.entries = {{"maven/" + lib_path(own), own_jar},
-               {"maven/" + lib_path(mappings), "mappings-" + kind + "\n"},
-               {"data/client.lzma", "binpatch-" + kind},
-               {"data/server.lzma", "server-" + kind}};
+  // Deflated, as in the published installers.
+  p.entries = {{"maven/" + lib_path(own), own_jar, ZipEntry::File, true},
+               {"maven/" + lib_path(mappings), "mappings-" + kind + "\n", ZipEntry::File, true},
+               {"data/client.lzma", "binpatch-" + kind, ZipEntry::File, true},
+               {"data/server.lzma", "server-" + kind, ZipEntry::File, true}};
   return p;
 }
 

@@ -7,32 +7,25 @@
 // data files), each beside its .sha1. Every document carries the real SHA-1 of what is served.
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/fixture_server.hpp"
+#include "support/zip_builder.hpp"
 
 namespace testing_support {
 
-// A ZIP archive of the entries, in order (deflate; directories are left out).
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries);
 // A jar whose manifest names `main_class` (none: a manifest without Main-Class).
 std::string manifest_jar(const std::string& main_class);
-// The archive with the stored data of entry `name` damaged (its headers stay readable), so that
-// reading the entry fails.
-std::string damage_entry(std::string zip, const std::string& name);
-// The archive with entry `name` claiming to unpack to `size` bytes, in its local and central
-// headers.
-std::string understate_entry_size(std::string zip, const std::string& name, std::uint32_t size);
 
 // What a Forge or NeoForge installer holds.
 struct InstallerParts {
-  nlohmann::json version;                                    // version.json
-  nlohmann::json profile;                                    // install_profile.json
-  std::vector<std::pair<std::string, std::string>> entries;  // the payload and data files
+  nlohmann::json version;  // version.json
+  nlohmann::json profile;  // install_profile.json
+  // The payload and data files, written as given after the two documents (which are deflated).
+  std::vector<ZipEntry> entries;
   std::string jar() const;
 };
 

@@ -1,37 +1,16 @@
 #pragma once
-// ZIP archives and Modrinth modpacks built in memory, for the loopback tests and the services
-// program. The writer stores names byte for byte (backslashes, NUL bytes and "../" included), so
-// hostile archives can be made as easily as good ones.
+// Modrinth modpacks built in memory (with the ZIP writer of support/zip_builder.hpp), for the
+// loopback tests and the services program.
 //
-//   std::string zip = build_zip({{"overrides/options.txt", "fov:90"}, {"overrides/", "", Dir}});
 //   std::string pack = build_mrpack(index_json, {{"overrides/config/a.cfg", "x"}});
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/zip_builder.hpp"
+
 namespace testing_support {
-
-struct ZipEntry {
-  enum Kind { File, Dir, Symlink };
-  ZipEntry(std::string name, std::string data = {}, Kind kind = File, bool deflate = false,
-           std::optional<std::uint32_t> claimed_size = {})
-      : name(std::move(name)),
-        data(std::move(data)),
-        kind(kind),
-        deflate(deflate),
-        claimed_size(claimed_size) {}
-  std::string name;
-  std::string data;  // a symbolic link's target for Symlink
-  Kind kind = File;
-  bool deflate = false;
-  // The uncompressed size the headers claim (a lie for bombs); none: the real size.
-  std::optional<std::uint32_t> claimed_size;
-};
-
-std::string build_zip(const std::vector<ZipEntry>& entries);
 
 // A minimal valid index: the given game version and dependencies, and these files.
 nlohmann::json mrpack_index(const std::string& name, const nlohmann::json& dependencies,
