@@ -1,15 +1,11 @@
 #include "tuning/boosts.hpp"
 
 #include "core/text.hpp"
+#include "mods/meta.hpp"
 #include "tuning/option_file.hpp"
 
 namespace tuning {
 namespace {
-
-// The instance's folder name, or InstanceNotFound with the id.
-Result<safe::PlainName> folder_of(const safe::Parsed<safe::PlainName>& id) {
-  return id.require(LauncherError::instance_not_found);
-}
 
 // The end of the ultra boost: its mods off and aikar_flags off, both failures dropped.
 void ultra_boost_settings(const BoostTarget& t, const safe::PlainName& id) {
@@ -21,7 +17,7 @@ void ultra_boost_settings(const BoostTarget& t, const safe::PlainName& id) {
 
 Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t,
                                          const safe::Parsed<safe::PlainName>& id) {
-  const auto folder = TRY(folder_of(id));
+  const auto folder = TRY(mods::check_instance_id(id));
   auto result = TRY(apply_ultra_boost(t.paths, folder));
   ultra_boost_settings(t, folder);
   return result;
@@ -29,7 +25,7 @@ Result<UltraBoostResult> run_ultra_boost(const BoostTarget& t,
 
 Result<RevertResult> run_ultra_revert(const BoostTarget& t,
                                       const safe::Parsed<safe::PlainName>& id) {
-  const auto folder = TRY(folder_of(id));
+  const auto folder = TRY(mods::check_instance_id(id));
   (void)apply_pvp_boost(t.paths, folder, false);
   (void)set_setting(t.settings, t.paths, &AppSettings::aikar_flags, false);
   return revert_ultra_boost(t.paths, folder);
@@ -63,7 +59,7 @@ Result<MegaBoostResult> run_mega_boost(const MegaBoostInput& in, const std::stri
 
 Result<PvpBoostResult> run_pvp_boost(const Paths& paths, platform::FairMutex<InstanceStore>& store,
                                      const safe::Parsed<safe::PlainName>& id, bool enable) {
-  const auto folder = TRY(folder_of(id));
+  const auto folder = TRY(mods::check_instance_id(id));
   auto result = TRY(apply_pvp_boost(paths, folder, enable));
   auto guard = store.lock();
   if (Instance* inst = guard->get_mut(id.text())) {
