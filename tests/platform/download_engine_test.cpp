@@ -63,16 +63,6 @@ TEST(PartPath, ReplacesTheLastExtension) {
   for (const auto& c : cases) EXPECT_EQ(platform::part_path(c.target).string(), c.part);
 }
 
-TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/d/1.20.1.jar", "/d/1.20.1.part"}, {"/d/lwjgl-3.3.1.jar", "/d/lwjgl-3.3.1.part"},
-      {"/d/17.json", "/d/17.part"},        {"/d/a.tar.gz", "/d/a.tar.part"},
-      {"/d/0123abcd", "/d/0123abcd.part"},
-  };
-  for (const auto& [target, part] : cases)
-    EXPECT_EQ(platform::part_path(target), fs::path(part)) << target;
-}
-
 TEST(VerifiedDownload, ReuseFetchAndMismatch) {
   FixtureServer srv;
   auto f = srv.add_file("/f.bin", "fresh body");
@@ -466,12 +456,15 @@ TEST(HttpLimits, AFileOfUnknownSizeStopsAtTheClientsCap) {
   auto endless = srv.add_file("/endless.bin", std::string(1000, 'e'));
   srv.endless_body("/endless.bin", /*with_length=*/false);
   auto known = srv.add_file("/known.bin", std::string(100 << 10, 'k'));
+  // A length past the cap is refused as announced, before the few bytes that do come.
+  auto announced = srv.add_file("/announced.bin", std::string(1000, 'a'));
+  srv.announce_length("/announced.bin", (64 << 10) + 1);
   auto fetch = [&](const FixtureServer::File& f, std::optional<std::uint64_t> size) {
     return platform::download(client, {f.url, dir.path() / "f.bin", size, {}, {}, {}, {}});
   };
   ASSERT_TRUE(fetch(exact, {}));
   EXPECT_EQ(fs::file_size(dir.path() / "f.bin"), 64u << 10);
-  for (const auto* f : {&over, &endless}) {
+  for (const auto* f : {&over, &endless, &announced}) {
     fs::remove(dir.path() / "f.bin");
     Status st = fetch(*f, {});
     ASSERT_FALSE(st) << f->url;
