@@ -5,14 +5,10 @@ import { api } from "../../api";
 import { errorText, logFailure } from "../../bridge";
 import { activeAccount } from "../../store/appState";
 import { useAppStore } from "../../store/AppStore";
+import type { SkinInfo } from "../../types";
 import { CurrentSkinCard, NewSkinCard, SkinSources } from "./SkinCards";
 import { checkSkinFile, type ChosenSkin } from "./skinFile";
 import { useTick } from "./useTick";
-
-interface SkinInfo {
-  url: string;
-  variant: string;
-}
 
 function readSkinInfo(v: unknown): SkinInfo | null {
   if (!v || typeof v !== "object") return null;
