@@ -12,7 +12,8 @@ function launcherVersion(): string {
 }
 
 // The launcher embeds dist/ as a fixed asset table: the HTML shell, the script of the shell and
-// Home, one chunk per other page (fetched on its first visit), one stylesheet and the icon.
+// Home, one chunk per other page (fetched on its first visit) and one per piece that several of
+// them share, one stylesheet and the icon.
 export default defineConfig({
   plugins: [react()],
   define: { __ZARVI_VERSION__: JSON.stringify(launcherVersion()) },

@@ -347,9 +347,16 @@ export async function skinChecks(env) {
 
 export async function skinAccounts(env) {
   const s0 = await env.open({});
+  // The timers the page sets from here on, by their period.
+  await s0.fake(() => {
+    const set = window.setInterval.bind(window);
+    window.__periods = [];
+    window.setInterval = (fn, ms, ...rest) => (window.__periods.push(ms), set(fn, ms, ...rest));
+  });
   await s0.nav("Skin");
   assertEq(await text(s0.page, ".empty-state"), "Du musst eingeloggt sein um deinen Skin zu ändern.", "signed out");
   assertEq((await s0.calls("skin_current")).length, 0, "nothing asked");
+  assertEq(await s0.fake(() => window.__periods), [], "no preview, so no tick");
   await done(s0);
 
   // Steve's answer comes late, after Alex became active: it is dropped.

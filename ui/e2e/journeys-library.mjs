@@ -239,6 +239,40 @@ export async function modActionFailures(env) {
   await done(s);
 }
 
+// The update offers asked for the loader chosen before answer after those for the loader chosen
+// now: the panel keeps the offer for the loader chosen now.
+export async function lateOfferAfterLoaderChange(env) {
+  const inst = instance("Umsteiger");
+  const mod = { filename: "sodium.jar", size: 2048, enabled: true, project_id: "p1", version_id: "sv1",
+    version_number: "0.5", project_title: "Sodium", icon_url: null };
+  const s = await env.open({ ...signedIn(), instances: [inst], mods: { [inst.id]: [mod] } });
+  const { page } = s;
+  const version = (id, number, loader) => ({ id, project_id: "p1", version_number: number, loaders: [loader],
+    game_versions: ["1.20.1"], dependencies: [],
+    files: [{ url: `https://cdn.example/sodium-${number}.jar`, filename: `sodium-${number}.jar`, primary: true, hashes: {} }] });
+  const held = [];
+  await page.route((url) => url.pathname.endsWith("/modrinth/v2/project/p1/version"), (route) => {
+    if (route.request().method() === "OPTIONS") return route.continue();
+    const loader = JSON.parse(new URL(route.request().url()).searchParams.get("loaders"))[0];
+    const answer = () => route.fulfill({ status: 200, contentType: "application/json",
+      headers: { "Access-Control-Allow-Origin": "*" }, body: JSON.stringify([version(`v-${loader}`, `0.6-${loader}`, loader)]) });
+    return loader === "fabric" ? held.push(answer) : answer();
+  });
+  const offers = () => page.locator(".mod-update-btn").allInnerTexts();
+
+  await s.nav("Modpacks");
+  await until(() => held.length === 1, "the fabric offers held");
+  await page.locator(".instance-detail .loader-tab", { hasText: "Quilt" }).click();
+  await until(async () => (await offers()).join() === "↑ 0.6-quilt", "the quilt offer");
+  const received = page.waitForEvent("requestfinished", (r) => r.url().includes("fabric"));
+  await held[0]();
+  await received;
+  // The page has read the answer and drawn what it gave.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+  assertEq(await offers(), ["↑ 0.6-quilt"], "the offer for the loader chosen now stays");
+  await done(s);
+}
+
 export async function crashDialog(env) {
   const inst = instance("Crashy", { max_ram_mb: 4096 });
   const issues = [

@@ -75,11 +75,11 @@ export function useInstalledMods(instance: Instance): InstalledModsView {
     setOffers(new Map());
     setLoading(true);
   }
-  // Answers for another instance than the one shown are dropped.
-  const shown = useRef(id);
+  // Answers for another instance, loader or game version than the one shown are dropped.
+  const shown = useRef(listing);
   useLayoutEffect(() => {
-    shown.current = id;
-  }, [id]);
+    shown.current = listing;
+  }, [listing]);
 
   // Lists the mods, then looks for their offers; the caller marks the loading.
   const reload = useCallback(async () => {
@@ -88,19 +88,19 @@ export function useInstalledMods(instance: Instance): InstalledModsView {
       listed = await api.listInstanceMods(id);
     } catch (err) {
       // A failed listing ends the loading and says why, instead of loading for ever.
-      if (shown.current === id) {
+      if (shown.current === listing) {
         setListError(errorText(err));
         setLoading(false);
       }
       return;
     }
-    if (shown.current !== id || !Array.isArray(listed)) return;
+    if (shown.current !== listing || !Array.isArray(listed)) return;
     setListError(null);
     setMods(listed);
     setLoading(false);
     const found = await offersFor(listed, gameVersion, loader === "vanilla" ? null : loader);
-    if (shown.current === id) setOffers(found);
-  }, [id, loader, gameVersion]);
+    if (shown.current === listing) setOffers(found);
+  }, [id, loader, gameVersion, listing]);
 
   useEffect(() => {
     reload().catch(logFailure("list_instance_mods"));

@@ -3,23 +3,27 @@ import { useRef, type DragEvent, type ReactNode } from "react";
 import { bodyUrl, endpoints, hostOf, safeImageSrc } from "../../config";
 import type { Account } from "../../types";
 import type { ChosenSkin } from "./skinFile";
+import { useTick } from "./useTick";
 
-/** The account's skin as it is now, bobbing at the page's tick, and its reset. */
+/**
+ * The account's skin as it is now, bobbing at its tick while it is shown (a signed-out page has
+ * nothing to bob), and its reset.
+ */
 export function CurrentSkinCard(props: {
   account: Account;
   /** The address of the current skin: a new one draws the body again. */
   skinUrl: string;
   variant: string;
-  tick: number;
   busy: boolean;
   onReset: () => void;
   messages: ReactNode;
 }) {
+  const tick = useTick();
   const body = safeImageSrc(bodyUrl(props.account.uuid, 300));
   return (
     <div className="skin-card">
       <h3>Aktuell</h3>
-      <div className="skin-preview-wrap" style={{ transform: `translateY(${Math.sin(props.tick / 18) * 3}px)` }}>
+      <div className="skin-preview-wrap" style={{ transform: `translateY(${Math.sin(tick / 18) * 3}px)` }}>
         {body && <img key={props.skinUrl} className="skin-body" src={body} alt="Aktueller Skin" />}
       </div>
       <div className="skin-meta">

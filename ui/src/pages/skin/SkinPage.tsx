@@ -5,14 +5,9 @@ import { api } from "../../api";
 import { errorText, logFailure } from "../../bridge";
 import { activeAccount } from "../../store/appState";
 import { useAppStore } from "../../store/AppStore";
+import type { SkinInfo } from "../../types";
 import { CurrentSkinCard, NewSkinCard, SkinSources } from "./SkinCards";
 import { checkSkinFile, type ChosenSkin } from "./skinFile";
-import { useTick } from "./useTick";
-
-interface SkinInfo {
-  url: string;
-  variant: string;
-}
 
 function readSkinInfo(v: unknown): SkinInfo | null {
   if (!v || typeof v !== "object") return null;
@@ -127,7 +122,6 @@ export function SkinPage() {
   const { state: app } = useAppStore();
   const account = activeAccount(app.accounts);
   const skin = useSkinEditor(account?.uuid ?? null);
-  const tick = useTick();
 
   if (!account) {
     return (
@@ -153,7 +147,6 @@ export function SkinPage() {
           account={account}
           skinUrl={skin.current?.url ?? ""}
           variant={skin.current?.variant ?? "classic"}
-          tick={tick}
           busy={skin.busy}
           onReset={() => void skin.reset()}
           messages={skin.messagesAt === "current" && messages}

@@ -4,8 +4,8 @@ import { ambientStill } from "../../idle";
 const TICK_MS = 60;
 
 /**
- * A tick counter that runs while the page is shown and the page's ambient motion plays: it holds
- * still while the window is unfocused or hidden or a game runs, and while the window rests
+ * A tick counter that runs while its component is shown and the page's ambient motion plays: it
+ * holds still while the window is unfocused or hidden or a game runs, and while the window rests
  * (idle.ts).
  */
 export function useTick(): number {
