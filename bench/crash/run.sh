@@ -4,7 +4,5 @@
 # against a 1 MB one. Optional argument: the large log's size in MB (default 512).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="$ROOT/build/bench"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
-cmake --build "$BUILD" -j6 --target bench_crash >/dev/null
+BUILD="$("$ROOT/bench/build.sh" bench_crash)"
 "$BUILD/tests/bench_crash" "$@"

@@ -5,11 +5,7 @@
 # the number of rounds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="$ROOT/build/bench"
-command -v curl >/dev/null || { echo "curl is needed (apt-get install curl)"; exit 1; }
-command -v java >/dev/null || { echo "java is needed (apt-get install openjdk-17-jdk-headless)"; exit 1; }
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
-cmake --build "$BUILD" --target bench_loader bench_launch zarvi_test_game zarvi_test_processor >/dev/null
+BUILD="$("$ROOT/bench/build.sh" bench_loader bench_launch zarvi_test_game zarvi_test_processor)"
 ZARVI_TEST_BIN_DIR="$BUILD" "$BUILD/tests/bench_loader" "$@"
 echo "Play of a cached Fabric instance:"
 ZARVI_TEST_BIN_DIR="$BUILD" "$BUILD/tests/bench_launch" "$((${1:-5} * 3))" --loader fabric

@@ -6,8 +6,5 @@
 # (--delay-ms D, --packs N, --rounds R).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-BUILD="${BUILD_DIR:-$ROOT/build/bench-tuning}"
-command -v curl >/dev/null || { echo "curl is needed (apt-get install curl)"; exit 1; }
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVI_BUILD_UI=OFF >/dev/null
-cmake --build "$BUILD" --target bench_tuning >/dev/null
+BUILD="$("$ROOT/bench/build.sh" bench_tuning)"
 "$BUILD/tests/bench_tuning" "$@"

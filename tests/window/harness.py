@@ -418,6 +418,11 @@ class FixtureServices:
         """Makes the sign-in fail as given (see the program); no arguments: no failure."""
         self._post("/_fault", faults)
 
+    def modrinth(self, **change):
+        """Changes the Modrinth stand-in's catalogue or search as given (see the program's
+        Modrinth area)."""
+        self._post("/_modrinth", change)
+
     def players(self, players):
         """Makes `players` the community: dicts of "uuid", "username", "rank" (left out: none)
         and "online" (see the program's community area)."""

@@ -17,7 +17,6 @@ import json
 import os
 import sys
 import unittest
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -93,14 +92,10 @@ class LayoutTests(unittest.TestCase):
                    json.dumps(store))
 
     def modrinth(self, path):
-        with urllib.request.urlopen(self.svc.base + "/modrinth/v2" + path, timeout=10) as resp:
-            return json.loads(resp.read())
+        return self.svc.get("/modrinth/v2" + path)
 
     def control(self, **body):
-        req = urllib.request.Request(self.svc.base + "/_modrinth", data=json.dumps(body).encode(),
-                                     method="POST")
-        with urllib.request.urlopen(req, timeout=10) as resp:
-            resp.read()
+        self.svc.modrinth(**body)
 
     def ok(self, answer):
         self.assertEqual(answer[0], "ok", answer)

@@ -9,7 +9,6 @@ import json
 import os
 import sys
 import unittest
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -33,10 +32,7 @@ class ModsTests(unittest.TestCase):
         return self.s.wait_texts(css, what, cond, timeout)
 
     def control(self, **body):
-        req = urllib.request.Request(self.svc.base + "/_modrinth", data=json.dumps(body).encode(),
-                                     method="POST")
-        with urllib.request.urlopen(req, timeout=10) as resp:
-            resp.read()
+        self.svc.modrinth(**body)
 
     def create(self, name, loader="vanilla"):
         status, inst = self.s.invoke("create_instance", {"name": name, "versionId": "1.20.1"})

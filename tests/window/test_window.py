@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The real launcher in a real window: the page, the bridge, events, links and the picture.
 
-Each test starts its own X server, WebKitWebDriver and launcher (see harness.py). Run one test
-with: test_window.py WindowTests.test_name (ZARVI_LAUNCHER names the executable).
+Each test starts its own X server, WebKitWebDriver and launcher, and the loopback services that
+stand in for everything outside (see harness.py). Run one test with: test_window.py
+WindowTests.test_name (ZARVI_LAUNCHER names the executable).
 """
 
 import json
@@ -19,7 +20,8 @@ LAUNCHER, OUTPUT = harness.LAUNCHER, harness.OUTPUT
 
 class WindowTests(unittest.TestCase):
     def setUp(self):
-        self.s = harness.Session(LAUNCHER, OUTPUT, self._testMethodName)
+        self.svc = harness.services_for(self)
+        self.s = harness.Session(LAUNCHER, OUTPUT, self._testMethodName, self.svc.env)
         self.s.__enter__()
         self.addCleanup(self.s.close)
 
