@@ -63,16 +63,6 @@ TEST(PartPath, ReplacesTheLastExtension) {
   for (const auto& c : cases) EXPECT_EQ(platform::part_path(c.target).string(), c.part);
 }
 
-TEST(VerifiedDownload, PartPathReplacesTheLastExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/d/1.20.1.jar", "/d/1.20.1.part"}, {"/d/lwjgl-3.3.1.jar", "/d/lwjgl-3.3.1.part"},
-      {"/d/17.json", "/d/17.part"},        {"/d/a.tar.gz", "/d/a.tar.part"},
-      {"/d/0123abcd", "/d/0123abcd.part"},
-  };
-  for (const auto& [target, part] : cases)
-    EXPECT_EQ(platform::part_path(target), fs::path(part)) << target;
-}
-
 TEST(VerifiedDownload, ReuseFetchAndMismatch) {
   FixtureServer srv;
   auto f = srv.add_file("/f.bin", "fresh body");
