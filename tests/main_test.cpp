@@ -163,7 +163,9 @@ TEST(StartUp, NothingInTheDataDirectoryLetsASecondLauncherIn) {
       {"a dangling link",
        [lock](const fs::path& root) { fs::create_symlink(root / "gone", root / lock); }, nothing},
       {"a folder", [lock](const fs::path& root) { fs::create_directories(root / lock); }, nothing},
-      {"a FIFO", [lock](const fs::path& root) { ::mkfifo((root / lock).c_str(), 0600); }, nothing},
+      {"a FIFO",
+       [lock](const fs::path& root) { ASSERT_EQ(::mkfifo((root / lock).c_str(), 0600), 0); },
+       nothing},
       {"the lock file deleted", nothing, remove_lock},
       {"the lock file replaced", nothing,
        [lock, remove_lock](const fs::path& root) {

@@ -27,12 +27,7 @@ using namespace mods_test;
 class FetchedFiles : public StateTest {
  protected:
   // Files under the data root whose name ends in ".part".
-  std::vector<std::string> part_files() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root()))
-      if (e.path().extension() == ".part") out.push_back(e.path().string());
-    return out;
-  }
+  std::vector<std::string> part_files() const { return testing_support::part_files(root()); }
 
   // What a command fetches, and where the file goes.
   struct Kind {

@@ -1,8 +1,8 @@
-// The error texts the player sees: the text of each kind, its JSON form and its debug form.
+// The error texts the player sees: the text of each kind and its debug form. (A failed command
+// answers with the text as one JSON string: the dispatcher's tests hold that form.)
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
-#include "core/json.hpp"
 
 namespace {
 
@@ -45,12 +45,7 @@ TEST(LauncherError, TextOfEveryVariant) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(r.error.kind(), r.kind);
     EXPECT_EQ(r.error.text(), r.text);
-    // The JSON form is one string holding the text, never an object.
-    EXPECT_EQ(json::dump_compact(json::Out(r.error.text())), json::dump_compact(json::Out(r.text)));
   }
-  EXPECT_EQ(json::dump_compact(json::Out(LauncherError::auth_expired().text())),
-            "\"auth expired\"");
-  EXPECT_EQ(json::dump_compact(json::Out(LauncherError::other("").text())), "\"\"");
 }
 
 TEST(LauncherError, DebugFormNamesTheVariantAndPayload) {

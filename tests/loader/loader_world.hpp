@@ -70,14 +70,7 @@ struct World {
   }
   fs::path lib(const std::string& rel) const { return paths.libraries() / rel; }
   // Files under the data root whose name ends in ".part".
-  std::vector<std::string> part_files() const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(paths.root(), ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (it->path().extension() == ".part") out.push_back(it->path().string());
-    return out;
-  }
+  std::vector<std::string> part_files() const { return testing_support::part_files(paths.root()); }
 };
 
 inline bool have_java() {

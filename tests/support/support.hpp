@@ -65,6 +65,9 @@ size_t runtime_thread_count();
 std::string base64_encode(const std::string& bytes);
 std::string sha256_hex(const std::string& bytes);
 void write_text(const std::filesystem::path& p, const std::string& text);
+// The files under `root` whose name ends in ".part", as full paths, sorted (none when `root` is
+// missing): what a failed download must not leave behind.
+std::vector<std::string> part_files(const std::filesystem::path& root);
 // The permission bits of a file (07777); a file that cannot be read fails the test.
 mode_t mode_of(const std::filesystem::path& p);
 

@@ -51,14 +51,6 @@ struct Env {
   http::Client client;
 };
 
-std::vector<fs::path> part_files(const fs::path& root) {
-  std::vector<fs::path> out;
-  if (!fs::exists(root)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().extension() == ".part") out.push_back(e.path());
-  return out;
-}
-
 }  // namespace
 
 TEST(InstallVersion, FullInstallThenReadyWithoutNetwork) {
