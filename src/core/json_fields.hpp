@@ -79,9 +79,9 @@ Field<R, T> def(const char* key, T R::*member, D fallback) {
 
 // A value of an outside document that counts only when it has its type: the rule of "when it
 // is a string", "when it is an object" and "the string items of the array, others skipped". A
-// value of another type (null too, unless T is json::Value), or a record that does not read (a
-// key given twice, say), is as if absent; reading it never fails. A record's field of this type
-// is declared with json::loose.
+// value of another type (null too, unless T is json::Value; for a record, anything but an object,
+// its array form included), or a record that does not read (a key given twice, say), is as if
+// absent; reading it never fails. A record's field of this type is declared with json::loose.
 template <class T>
 struct Loose : std::optional<T> {
   using std::optional<T>::optional;
@@ -170,6 +170,8 @@ struct Reader<T> {
 
 template <class T>
 Loose<T> read_loose(const Value& v) {
+  if constexpr (Listed<T>)
+    if (!v.is_object()) return Loose<T>{};
   auto r = json::read<T>(v);
   if (!r) return Loose<T>{};
   return Loose<T>(std::move(r).value());

@@ -89,14 +89,14 @@ Status fetch_installer(const InstallContext& ctx, const std::string& url, const 
   return {};
 }
 
-// One document of the installer, read as its record T. A document that is no object (nor its
-// array form) has none of the keys read.
+// One document of the installer, read as its record T. A document that is no object (an array
+// too) has none of the keys read.
 template <class T>
 Result<T> read_zip_json(const zip::Archive& archive, const std::string& name) {
   auto text = TRY(archive.read(name));
   if (!text) return LauncherError::other("installer missing " + name);
   const json::Value doc = TRY(json::parse(*text));
-  if (!doc.is_object() && !doc.is_array()) return T{};
+  if (!doc.is_object()) return T{};
   return json::read<T>(doc);
 }
 

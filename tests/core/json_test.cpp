@@ -304,10 +304,11 @@ const Case kLooseCases[] = {
     {R"({"text":5,"inner":"x","given":"x","items":{}})", R"(["-","-","-",["-"],"-"])", nullptr},
     {R"({"text":null,"any":[1],"inner":null,"given":null,"items":null})",
      R"(["-",[1],"-",["-"],"-"])", nullptr},
-    // A record that does not read is absent, or has no members; the array form reads as usual.
+    // A record that does not read is absent, or has no members; so is one in array form, which
+    // is no object. The document itself is a record of its own and reads its array form.
     {R"({"inner":{"text":"a","text":"b"},"given":{"text":"a","text":"b"}})",
      R"(["-","-","-",["-"],"-"])", nullptr},
-    {R"(["a",true,["c"],["d"],[]])", R"(["a",true,["c"],["d"],[]])", nullptr},
+    {R"(["a",true,["c"],["d"],[]])", R"(["a",true,"-",["-"],[]])", nullptr},
     // The document itself is read as a record.
     {R"({"text":"a","text":"b"})", nullptr, "duplicate field `text`"},
     {"5", nullptr, "invalid type: integer `5`, expected struct LooseOuter"},

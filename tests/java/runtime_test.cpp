@@ -130,6 +130,12 @@ TEST(JavaRuntime, Failures) {
        "no raw download for a"},
       {"raw that is no object", R"({"a":{"type":"file","downloads":{"raw":null}}})", true,
        "no url for a"},
+      // Nor does a value in array form, which is no object.
+      {"downloads in array form",
+       R"({"a":{"type":"file","downloads":[{"url":"http://127.0.0.1:1/","sha1":"x"}]}})", true,
+       "no raw download for a"},
+      {"entry in array form", R"({"a":["file",{"raw":{"url":"http://127.0.0.1:1/"}}]})", true,
+       "no compatible java found"},
       {"entries of no type or another are skipped",
        R"({"a":"x","b":{"type":7,"downloads":{}},"c":{"type":"socket"}})", true,
        "no compatible java found"},

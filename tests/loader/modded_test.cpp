@@ -407,6 +407,51 @@ TEST(LoaderInstall, ForgeLegacyArgumentsSplitAtWhiteSpace) {
   EXPECT_EQ((*p)->extra_jvm_args, std::vector<std::string>{});
 }
 
+// A document in array form is no object: it has none of the keys read.
+TEST(LoaderInstall, ForgeReadsTheKeysOfObjectsOnly) {
+  if (!have_java()) GTEST_SKIP() << "no java";
+  struct Case {
+    std::string name;
+    std::function<void(InstallerParts&)> change;
+    std::vector<std::string> events;
+    std::string main_class;
+    std::size_t library_entries;
+    bool patched;  // the processors ran
+  } cases[] = {
+      {"install profile in array form",
+       [](InstallerParts& p) {
+         p.profile =
+             json::array({p.profile["libraries"], p.profile["data"], p.profile["processors"]});
+       },
+       {"forge-meta 0/1", "forge-installer 0/1", "forge-installer 1/1", "forge-libs 3/3"},
+       "zarvi.testgame.LoaderMain",
+       3,
+       false},
+      {"version document in array form",
+       [](InstallerParts& p) {
+         p.version = json::array({p.version["libraries"], p.version["mainClass"]});
+       },
+       {"forge-meta 0/1", "forge-installer 0/1", "forge-installer 1/1", "forge-libs 2/2",
+        "forge-processors 2/3", "forge-processors 3/3"},
+       "net.minecraft.client.main.Main",
+       0,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto parts = installer_parts(w.srv, w.fx, "forge");
+    c.change(parts);
+    serve_installer(w.srv, w.fx.installer_path["forge"], parts.jar());
+    auto p = w.install(Loader::Forge);
+    ASSERT_TRUE(p) << p.error().text();
+    EXPECT_EQ(w.take_events(), c.events);
+    EXPECT_EQ((*p)->main_class, c.main_class);
+    EXPECT_EQ((*p)->library_entries.size(), c.library_entries);
+    EXPECT_EQ((*p)->client_jar_override.has_value(), c.patched);
+  }
+}
+
 // The launcher's standard output or error, written to a file while it lives.
 class StreamToFile {
  public:

@@ -38,7 +38,7 @@ TEST(LoaderRules, ProcessorSides) {
       {R"({"jar":"a:b:1"})", true},       {R"({"sides":[]})", true},
       {R"({"sides":["client"]})", true},  {R"({"sides":["server","client"]})", true},
       {R"({"sides":["server"]})", false}, {R"({"sides":"server"})", true},
-      {R"({"sides":[1]})", false},
+      {R"({"sides":[1]})", false},        {R"([null,null,null,["server"]])", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(modded::runs_on_client(processor(c.entry)), c.runs) << c.entry;
@@ -85,6 +85,7 @@ TEST(LoaderRules, ProcessorCallSubstitutesWholeArguments) {
       {R"({"args":[]})", "processor missing jar"},
       {R"({"jar":5})", "processor missing jar"},
       {R"("a:b:1")", "processor missing jar"},
+      {R"(["a:b:1"])", "processor missing jar"},
       {R"({"jar":"a:..:1"})", "bad maven coords: a:..:1"},
       {R"({"jar":"a:b:1","classpath":["x/.."]})", "bad maven coords: x/.."},
       {R"({"jar":"a:b:1","args":["[a:b:1@../../../etc]"]})",
@@ -138,6 +139,10 @@ TEST(LoaderRules, LibSpecFromEntry) {
       {R"({"url":"http://m/"})", std::nullopt},
       {R"({"name":5})", std::nullopt},
       {R"("a.b:c:1")", std::nullopt},
+      {R"(["a.b:c:1"])", std::nullopt},
+      // An artifact in array form is no object either.
+      {R"({"name":"a.b:c:1","downloads":{"artifact":["x/c.jar","http://m/x/c.jar"]}})",
+       LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), std::nullopt, std::nullopt}},
       // An artifact that is no object is none: the entry's own repository counts.
       {R"({"name":"a.b:c:1","downloads":{"artifact":"x"},"url":"http://m"})",
        LibSpec{"a.b:c:1", rel_path("a/b/c/1/c-1.jar"), "http://m/a/b/c/1/c-1.jar", std::nullopt}},
