@@ -284,8 +284,9 @@ class Engine final : public DownloadEngine::Impl {
 
   // The part file of a job (its own `part`, else part_path) and its key. It is never the target
   // itself, another transfer's target or a file that exists (a target of the folder): then a
-  // number goes before ".part" ("x.part" -> "x.1.part"), the first one free. None while the
-  // name is the part file of another transfer.
+  // number goes before ".part" ("x.part" -> "x.1.part"), the first one free. A marked part file
+  // left behind by a killed run is no such file: it is rewritten. None while the name is the
+  // part file of another transfer.
   std::optional<std::pair<fs::path, std::string>> part_for(const DownloadJob& job,
                                                            const std::string& target_key) const {
     const fs::path base = job.part.empty() ? part_path(job.target) : job.part;
@@ -294,7 +295,8 @@ class Engine final : public DownloadEngine::Impl {
       std::string key = path_key(part);
       if (parts_.contains(key)) return std::nullopt;
       struct stat st;
-      if (key == target_key || flights_.contains(key) || ::lstat(part.c_str(), &st) == 0) continue;
+      if (key == target_key || flights_.contains(key)) continue;
+      if (::lstat(part.c_str(), &st) == 0 && !is_marked_part(part)) continue;
       return std::pair{std::move(part), std::move(key)};
     }
   }

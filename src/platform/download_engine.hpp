@@ -46,6 +46,15 @@ namespace platform {
 // "a.tar.part", "3f2a..." -> "3f2a....part").
 std::filesystem::path part_path(const std::filesystem::path& target);
 
+// Every part file the engine writes carries a mark (an extended attribute of the file), so that
+// one left behind by a run that was killed is known as the launcher's own: the next transfer of
+// its target truncates and rewrites it, where any other file of that name is kept. Where the file
+// system keeps no such attributes, a left-over part file is kept like any other file. The mark
+// goes again before the finished file takes its target's name.
+void mark_as_part(int fd);
+void unmark_part(int fd);
+bool is_marked_part(const std::filesystem::path& path);
+
 // What an existing target may be kept for, without a request.
 enum class Reuse {
   None,        // always fetch
@@ -65,7 +74,8 @@ struct DownloadJob {
   std::optional<std::string> sha1;
   Reuse reuse = Reuse::None;
   // Empty: part_path(target). A part name that is the target itself, another transfer's target
-  // or a file that exists gets a number before ".part" instead ("x.part" -> "x.1.part").
+  // or a file that exists (other than a marked part file left behind) gets a number before
+  // ".part" instead ("x.part" -> "x.1.part").
   std::filesystem::path part;
   // Sent besides the client's own.
   http::Headers headers;

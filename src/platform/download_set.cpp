@@ -1,6 +1,7 @@
 // Download sets: the caller's side of the engine (reuse checks, the result queue, cancelling)
 // and the one-file and lazy-list helpers.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "core/sha1.hpp"
 #include "platform/download_internal.hpp"
@@ -16,6 +17,25 @@ fs::path part_path(const fs::path& target) {
   else
     p += ".part";
   return p;
+}
+
+namespace {
+constexpr const char* kPartMark = "user.zarvi-launcher.part";
+}  // namespace
+
+void mark_as_part(int fd) {
+  ::fsetxattr(fd, kPartMark, "1", 1, 0);
+}
+
+void unmark_part(int fd) {
+  ::fremovexattr(fd, kPartMark);
+}
+
+bool is_marked_part(const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char value[1];
+  return ::lgetxattr(path.c_str(), kPartMark, value, sizeof value) == 1 && value[0] == '1';
 }
 
 std::string path_key(const fs::path& p) {

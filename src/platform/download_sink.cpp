@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/download_engine.hpp"
+
 namespace platform {
 
 namespace {
@@ -95,6 +97,7 @@ bool open_part(PartFile& f) {
     f.failed = true;
     return false;
   }
+  mark_as_part(f.fd.get());
   f.opened = true;
   return true;
 }
@@ -120,6 +123,7 @@ Status Sink::do_finish(PartFile& f) {
     remove_part(f);
     return *f.error;
   }
+  unmark_part(f.fd.get());
   if (int err = f.fd.close(); err != 0) {
     LauncherError e = LauncherError::io_errno(err);
     remove_part(f);

@@ -4,8 +4,10 @@
 // transfer ends within the house window whatever else the client is doing.
 #include "platform/download_engine.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -394,6 +396,54 @@ TEST(DownloadEngine, APartNameThatIsATargetOrAFileThereIsNumbered) {
     EXPECT_EQ(sha1_hex(read_text(dir.path() / "x.part")), part.sha1);
     EXPECT_EQ(sha1_hex(read_text(dir.path() / "x.jar")), jar.sha1);
     EXPECT_EQ(read_text(dir.path() / "x.1.part"), "kept");
+  }
+}
+
+// A part file the engine left behind when its run was killed is rewritten by the next transfer
+// of its target; a file of that name that the engine did not write stays, and the transfer
+// writes beside it.
+TEST(DownloadEngine, APartFileLeftBehindIsRewrittenAndAnyOtherFileThereIsKept) {
+  struct Case {
+    const char* name;
+    bool left_by_the_engine;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"left by a killed run", true, {"x.jar"}},
+      {"a file of the folder", false, {"x.jar", "x.part"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FixtureServer srv;
+    auto jar = srv.add_file("/x.jar", bytes(30000, 4));
+    srv.slow_body("/x.jar", 10000, std::chrono::milliseconds(20));
+    write_text(dir.path() / "x.part", "left");
+    if (c.left_by_the_engine) {
+      int fd = ::open((dir.path() / "x.part").c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      platform::mark_as_part(fd);
+      ::close(fd);
+    }
+    ASSERT_EQ(platform::is_marked_part(dir.path() / "x.part"), c.left_by_the_engine);
+    http::Client client;
+    DownloadSet set(client);
+    set.add(job_for(jar, dir.path() / "x.jar"));
+    // While the body comes, the part file the transfer writes carries the mark.
+    const fs::path part = dir.path() / (c.left_by_the_engine ? "x.part" : "x.1.part");
+    ASSERT_TRUE(wait_until([&] {
+      std::error_code ec;
+      const auto size = fs::file_size(part, ec);
+      return !ec && size > 0 && size != 4;
+    }));
+    EXPECT_TRUE(platform::is_marked_part(part));
+    auto r = set.next();
+    ASSERT_TRUE(r && r->status) << (r ? r->status.error().text() : "none");
+    EXPECT_EQ(files_in(dir.path()), c.after);
+    EXPECT_EQ(sha1_hex(read_text(dir.path() / "x.jar")), jar.sha1);
+    EXPECT_FALSE(platform::is_marked_part(dir.path() / "x.jar"));
+    if (!c.left_by_the_engine) {
+      EXPECT_EQ(read_text(dir.path() / "x.part"), "left");
+    }
   }
 }
 
