@@ -411,6 +411,16 @@ TEST(DownloadEngine, APartFileLeftBehindIsRewrittenAndAnyOtherFileThereIsKept) {
       {"left by a killed run", true, {"x.jar"}},
       {"a file of the folder", false, {"x.jar", "x.part"}},
   };
+  {
+    TempDir probe;
+    write_text(probe.path() / "p", "");
+    int fd = ::open((probe.path() / "p").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    platform::mark_as_part(fd);
+    ::close(fd);
+    if (!platform::is_marked_part(probe.path() / "p"))
+      GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
